@@ -43,7 +43,7 @@ inline constexpr int GWL_STYLE = 0;
 inline constexpr int GWL_EXSTYLE = 1;
 
 // Answers on the console: boxes go to standard error and questions answer No.
-class ConsoleHost final : public WindowHost {
+class ConsoleHost : public WindowHost {
 public:
     int MessageBox(WindowHandle, const char* text, const char* caption,
                    std::uint32_t style) override {

@@ -12,7 +12,9 @@
 
 namespace kivo {
 
+namespace platform {
 class File;
+}
 
 // Process-wide: present with the GDI-style copy only ("-gdi", menu command 40027).
 bool GdiOnly();
@@ -61,8 +63,9 @@ public:
     std::uint32_t ColourToPixel(platform::Colour colour);
     void SetSize(std::uint32_t width, std::uint32_t height);
 
-    void WriteImage(File& file);
-    void ReadImage(File& file);
+    // The image chunk (the surface must be locked for WriteImage, unlocked for ReadImage).
+    void WriteImage(platform::File& file);
+    void ReadImage(platform::File& file);
 
     // Presents the surface with its top-left pixel at screen position (x, y). Never raises.
     void Present(platform::DrawingContext* windowDc, std::int32_t x, std::int32_t y, int scale);
