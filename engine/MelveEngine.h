@@ -1,0 +1,86 @@
+// The molecule engine: the liquid's molecules on a pixel surface and the rules that move them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/Types.h"
+
+namespace kivo {
+
+class PixelSurface;
+class Preferences;
+namespace platform {
+class File;
+}
+
+enum class MoleculeKind : std::uint32_t { Normal = 0, Light = 1 };
+enum class KindChoice : std::uint32_t { Normal = 0, Light = 1, Mixed = 2 };
+
+// One molecule: five 32-bit fields, in this order.
+struct Molecule {
+    std::uint32_t flags;     // bit 0: the kind (MoleculeKind); other bits 0
+    std::uint32_t position;  // linear pixel index, row * width + column
+    platform::Colour colour;
+    std::uint32_t pixel;  // surface pixel value of colour; all ones until colours are mapped
+    std::uint32_t under;  // the pixel the molecule covers, written back when it leaves
+
+    MoleculeKind Kind() const { return static_cast<MoleculeKind>(flags & 1u); }
+};
+
+// Decides left or right when a molecule could go either way. One register for the process,
+// shared by every game; relaxed accesses, since no game relies on another's sequence.
+inline constexpr std::uint32_t kTieBreakInitial = 0x12345678;
+extern std::atomic<std::uint32_t> TieBreakReg;
+
+class MelveEngine {
+  public:
+    // Stores the defaults of unset creation colours into the preferences record, then makes
+    // initialCount molecules of mixed kinds.
+    MelveEngine(std::uint32_t initialCount, PixelSurface& surface, Preferences& preferences);
+    ~MelveEngine();
+    MelveEngine(const MelveEngine&) = delete;
+    MelveEngine& operator=(const MelveEngine&) = delete;
+
+    // Moves every molecule by one frame. The surface is locked by the caller.
+    void Step();
+    // The same frame through the surface's generic pixel operations (reference form; the
+    // specialised form of Step must leave exactly the same result).
+    void StepGeneric();
+
+    // draw: capture under and paint pixel for each molecule; otherwise write under back.
+    // The surface is locked by the caller.
+    void PaintMolecules(bool draw);
+    // Maps the molecule colours and the six special colours. The surface is unlocked.
+    void RefreshColours();
+    // Replaces the molecule set; raises "Not enough memory for requested molecule number".
+    void SetMoleculeCount(std::uint32_t newCount, KindChoice choice);
+    // Grows the playfield keeping every molecule's row and column; shrinking is refused.
+    void Resize(std::uint32_t width, std::uint32_t height);
+
+    // The game file (engine/GameFile.cpp).
+    void Save(platform::File& file, bool imageOnly);
+    bool Load(platform::File& file);
+
+    PixelSurface& surface;
+    bool densities = false;
+    bool filterOpen = false;
+    std::uint32_t count = 0;
+    std::unique_ptr<Molecule[]> molecules;
+    Preferences& preferences;
+
+    // Pixel values of the special colours, set by RefreshColours.
+    std::uint32_t upPumpPixel = 0;
+    std::uint32_t leftPumpPixel = 0;
+    std::uint32_t rightPumpPixel = 0;
+    std::uint32_t filterPixel = 0;
+    std::uint32_t lightFilterPixel = 0;
+    std::uint32_t normalFilterPixel = 0;
+
+  private:
+    // Per kind and pixel value (8-bit surfaces): which directions may enter. Rebuilt by Step.
+    std::uint8_t passTable_[2][256] = {};
+};
+
+}  // namespace kivo
