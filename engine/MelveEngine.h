@@ -79,8 +79,13 @@ class MelveEngine {
     std::uint32_t normalFilterPixel = 0;
 
   private:
-    // Per kind and pixel value (8-bit surfaces): which directions may enter. Rebuilt by Step.
+    std::uint64_t PixelCount() const;  // Width * Height, without overflow
+
+    // Per kind and pixel value (8-bit surfaces): the directions that may enter. Rebuilt by
+    // Step whenever the special values or filterOpen differ from tableKey_.
     std::uint8_t passTable_[2][256] = {};
+    std::uint32_t tableKey_[7] = {};
+    bool tableValid_ = false;
 };
 
 }  // namespace kivo
