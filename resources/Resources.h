@@ -22,16 +22,25 @@ enum class ControlKind {
 
 // Control style notes that change behaviour.
 inline constexpr std::uint32_t kTabStop = 0x1;
-inline constexpr std::uint32_t kDigitsOnly = 0x2;     // edit: digits only
-inline constexpr std::uint32_t kCentred = 0x4;        // text centred (both ways for buttons)
+inline constexpr std::uint32_t kDigitsOnly = 0x2;  // edit: digits only
+inline constexpr std::uint32_t kCentred = 0x4;     // text centred (both ways for buttons)
 inline constexpr std::uint32_t kBorder = 0x8;
-inline constexpr std::uint32_t kAutoHScroll = 0x10;   // edit scrolls horizontally
-inline constexpr std::uint32_t kGroupStart = 0x20;    // first control of a radio group
-inline constexpr std::uint32_t kNotify = 0x40;        // static control reports clicks
+inline constexpr std::uint32_t kAutoHScroll = 0x10;  // edit scrolls horizontally
+// Starts a new group: radio buttons from one kGroupStart control up to the next form one radio
+// group, so the control after a group's last radio button carries it too.
+inline constexpr std::uint32_t kGroupStart = 0x20;
+// Static control reports clicks. A static control without it is transparent to the mouse: moves
+// and clicks over it go to the dialog itself.
+inline constexpr std::uint32_t kNotify = 0x40;
 inline constexpr std::uint32_t kSunken = 0x80;
+inline constexpr std::uint32_t kRightAligned = 0x100;   // static text aligned to the right
+inline constexpr std::uint32_t kRealSizeImage = 0x200;  // static icon shown at its own size
+
+// The id of a control that the program never addresses (a label, a decorative icon).
+inline constexpr int kNoControlId = -1;
 
 struct ControlTemplate {
-    int id;
+    int id;  // kNoControlId for none
     ControlKind kind;
     const char* text;
     int x, y, cx, cy;  // dialog units
@@ -44,9 +53,11 @@ inline constexpr std::uint32_t kDlgCaption = 0x2;
 inline constexpr std::uint32_t kDlgSysMenu = 0x4;
 inline constexpr std::uint32_t kDlgModalFrame = 0x8;
 inline constexpr std::uint32_t kDlgToolWindow = 0x10;
-inline constexpr std::uint32_t kDlgCentred = 0x20;      // centred on the screen
+inline constexpr std::uint32_t kDlgCentred = 0x20;  // centred on the screen
 inline constexpr std::uint32_t kDlgThinBorder = 0x40;
-inline constexpr std::uint32_t kDlgForeground = 0x80;   // brought to the foreground on creation
+inline constexpr std::uint32_t kDlgForeground = 0x80;  // brought to the foreground on creation
+// A modal dialog is shown whether or not it has kDlgVisible; a modeless one without it stays
+// hidden until it is shown.
 
 struct DialogTemplate {
     int id;
