@@ -1,0 +1,42 @@
+// Per-user desktop integration: the game-file type, the entries that open game files and remove
+// the program, and the optional menu and desktop-folder entries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kivo {
+
+// Where the integration files go, resolved from the environment (XDG base directories).
+struct InstallPaths {
+    std::string program;     // the program's real path
+    std::string dataHome;    // $XDG_DATA_HOME, or ~/.local/share
+    std::string desktopDir;  // the XDG desktop folder, or ~/Desktop
+    std::string iconSource;  // a PNG to install as the program's and the game file's icon, or ""
+
+    std::string MimePackage() const;     // the game-file type
+    std::string MimeIcon() const;        // its icon
+    std::string AppIcon() const;         // the program's icon
+    std::string OpenEntry() const;       // opens game files with "-load"
+    std::string UninstallEntry() const;  // "Kivo Game (remove only)"
+    std::string MenuEntry() const;       // the applications-menu entry
+    std::string DesktopEntry() const;    // the entry in the desktop folder
+    // Every file, leaf first, in the order uninstallation removes them.
+    std::vector<std::string> AllFiles() const;
+};
+
+// Resolves the paths for this process; raises an Error ("winmain") when they cannot be found.
+InstallPaths ResolveInstallPaths();
+
+// Installs (or with uninstall, removes) the integration. The menu and desktop entries are
+// added only when asked; an installation never removes an entry the user declined this time.
+// The type's description is written only when the type did not exist yet. Removing what was
+// never installed is no error.
+void Install(bool uninstall, bool startMenu, bool desktop);
+void Install(const InstallPaths& paths, bool uninstall, bool startMenu, bool desktop);
+
+// Quotes an argument for the Exec key of a desktop entry (quoting and escaping rules of the
+// desktop entry format, including the string-value escape of backslashes and "%" as "%%").
+std::string QuoteExecArgument(const std::string& argument);
+
+}  // namespace kivo
