@@ -1,0 +1,245 @@
+#include "app/Headless.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "core/Error.h"
+#include "platform/File.h"
+#include "platform/Gdi.h"
+#include "platform/Png.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "winmain";
+constexpr std::uint32_t kNewGameWidth = 640;
+constexpr std::uint32_t kNewGameHeight = 480;
+constexpr std::uint32_t kNewGameMolecules = 100;
+
+// The runner's options that take a value.
+bool TakesValue(std::string_view name) {
+    return name == "load" || name == "save" || name == "png" || name == "frames";
+}
+
+CommandLine Usage(std::string error) {
+    CommandLine result;
+    result.command = Command::UsageError;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: kivo [-load FILE] [-debug] [-gdi] [-nogame] [-uninstall] [FILE]\n"
+           "       kivo --headless [--load FILE] [--frames N] [--densities] [--filter-open]\n"
+           "                       [--save FILE] [--png FILE]\n"
+           "       kivo --help | --version\n"
+           "\n"
+           "Without --headless, kivo opens the game window.\n"
+           "\n"
+           "The headless runner makes a new game without a window (640 x 480, 100 molecules,\n"
+           "the white frame), optionally loads a game file, runs N frames and writes files:\n"
+           "  --load FILE     load the game file FILE after making the new game\n"
+           "  --frames N      run N frames (default 0)\n"
+           "  --densities     turn \"Liquid Densities\" on\n"
+           "  --filter-open   open the grey filters\n"
+           "  --save FILE     save the whole game to FILE at the end\n"
+           "  --png FILE      write the playfield with its molecules to FILE as a PNG picture\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "\n"
+           "Exit status: 0 success, 1 an error (its text on standard error), 2 a usage error.\n";
+}
+
+bool ParseCount(const char* text, std::uint32_t* value) {
+    if (!text || !*text) return false;
+    std::uint64_t v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (v > UINT32_MAX) return false;
+    }
+    *value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    bool gnu = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && std::strncmp(argv[i], "--", 2) == 0) gnu = true;
+    }
+    CommandLine result;
+    if (!gnu) return result;  // the application's own command line
+
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool hasGui = false;
+    std::string runnerOption;  // the first runner option seen, for the message without --headless
+    HeadlessOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg.substr(0, 2) != "--" || arg.size() == 2) {
+            return Usage("unexpected argument '" + std::string(arg) + "'");
+        }
+        std::string_view name = arg.substr(2);
+        std::string_view value;
+        bool hasValue = false;
+        if (auto eq = name.find('='); eq != std::string_view::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        if (TakesValue(name)) {
+            if (!hasValue) {
+                if (i + 1 >= argc || !argv[i + 1]) {
+                    return Usage("option --" + std::string(name) + " needs a value");
+                }
+                value = argv[++i];
+            }
+            if (value.empty()) return Usage("option --" + std::string(name) + " needs a value");
+        } else if (hasValue) {
+            return Usage("option --" + std::string(name) + " takes no value");
+        }
+
+        if (name == "headless") {
+            headless = true;
+        } else if (name == "help") {
+            help = true;
+        } else if (name == "version") {
+            version = true;
+        } else if (name == "has-gui") {
+            hasGui = true;
+        } else if (name == "load") {
+            options.load = value;
+        } else if (name == "save") {
+            options.save = value;
+        } else if (name == "png") {
+            options.png = value;
+        } else if (name == "frames") {
+            const std::string text(value);
+            if (!ParseCount(text.c_str(), &options.frames)) {
+                return Usage("--frames needs a whole number from 0 to 4294967295, not '" + text +
+                             "'");
+            }
+        } else if (name == "densities") {
+            options.densities = true;
+        } else if (name == "filter-open") {
+            options.filterOpen = true;
+        } else {
+            return Usage("unknown option '--" + std::string(name) + "'");
+        }
+        if (runnerOption.empty() && name != "headless" && name != "help" && name != "version" &&
+            name != "has-gui") {
+            runnerOption = "--" + std::string(name);
+        }
+    }
+
+    if (help) {
+        result.command = Command::Help;
+    } else if (version) {
+        result.command = Command::Version;
+    } else if (hasGui) {
+        result.command = Command::HasGui;
+    } else if (headless) {
+        result.command = Command::Headless;
+        result.options = std::move(options);
+    } else {
+        return Usage("option " + runnerOption + " belongs to the headless runner: add --headless");
+    }
+    return result;
+}
+
+// ---- HeadlessGame ----
+
+HeadlessGame::HeadlessGame() {
+    surface = std::make_unique<PixelSurface8>(platform::kNoWindow, kNewGameWidth, kNewGameHeight);
+    engine = std::make_unique<MelveEngine>(kNewGameMolecules, *surface, prefs);
+
+    // The playfield's border, white (wall) all round.
+    platform::DrawingContext* dc = surface->GetDc();
+    const auto right = static_cast<std::int32_t>(surface->Width) - 1;
+    const auto bottom = static_cast<std::int32_t>(surface->Height) - 1;
+    dc->SelectObject(platform::GetStockObject(platform::WHITE_PEN));
+    dc->MoveToEx(0, 0, nullptr);
+    dc->LineTo(right, 0);
+    dc->LineTo(right, bottom);
+    dc->LineTo(0, bottom);
+    dc->LineTo(0, 0);
+    surface->ReleaseDc();
+}
+
+bool HeadlessGame::Load(const std::string& path) {
+    std::unique_ptr<platform::File> file =
+        platform::OpenFile(path, platform::OpenMode::ReadExisting);
+    if (!file) throw Error(kSource, __LINE__, nullptr);
+    const bool calibrate = engine->Load(*file);
+    if (!file->Close()) throw Error(kSource, __LINE__, nullptr);
+    return calibrate;
+}
+
+void HeadlessGame::RunFrames(std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        surface->Lock();
+        engine->Step();
+        surface->Unlock();
+    }
+}
+
+void HeadlessGame::Save(const std::string& path) {
+    std::unique_ptr<platform::ReplacingFile> out = platform::ReplacingFile::Create(path);
+    if (!out) throw Error(kSource, __LINE__, nullptr);
+    engine->Save(out->file(), false);
+    if (!out->Commit()) throw Error(kSource, __LINE__, nullptr);
+}
+
+std::unique_ptr<std::uint32_t[]> HeadlessGame::Picture() {
+    const std::size_t total = static_cast<std::size_t>(surface->Width) * surface->Height;
+    std::unique_ptr<std::uint32_t[]> picture(new (std::nothrow) std::uint32_t[total]);
+    if (!picture) throw Error(kSource, __LINE__, "Out of memory");
+
+    surface->Lock();
+    for (std::size_t i = 0; i < total; ++i) {
+        picture[i] = surface->GetPixelValue(static_cast<std::uint32_t>(i));
+    }
+    surface->Unlock();
+    // The molecules on top, whether or not the surface shows them at this moment.
+    for (std::uint32_t i = 0; i < engine->count; ++i) {
+        const Molecule& m = engine->molecules[i];
+        if (m.position < total) picture[m.position] = m.pixel;
+    }
+    const platform::PaletteEntry* palette = surface->PaletteEntries.get();
+    const std::uint32_t mask = surface->Bpp == 8 ? 0xFFu : surface->Bpp == 16 ? 0xFFFFu : ~0u;
+    for (std::size_t i = 0; i < total; ++i) {
+        const platform::Colour c =
+            platform::ValueToColour(picture[i] & mask, surface->Bpp, palette);
+        picture[i] = (static_cast<std::uint32_t>(platform::RedOf(c)) << 16) |
+                     (static_cast<std::uint32_t>(platform::GreenOf(c)) << 8) | platform::BlueOf(c);
+    }
+    return picture;
+}
+
+void HeadlessGame::WritePng(const std::string& path) {
+    std::unique_ptr<std::uint32_t[]> picture = Picture();
+    std::string reason;
+    if (!platform::WritePngFile(path, picture.get(), surface->Width, surface->Height, &reason)) {
+        const std::string message = "Cannot write the picture " + path + ": " + reason;
+        throw Error(kSource, __LINE__, message.c_str());
+    }
+}
+
+void RunHeadless(const HeadlessOptions& options) {
+    HeadlessGame game;
+    if (!options.load.empty()) game.Load(options.load);
+    game.engine->densities = options.densities;
+    game.engine->filterOpen = options.filterOpen;
+    game.RunFrames(options.frames);
+    if (!options.save.empty()) game.Save(options.save);
+    if (!options.png.empty()) game.WritePng(options.png);
+}
+
+}  // namespace kivo

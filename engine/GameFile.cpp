@@ -1,0 +1,160 @@
+// The game file: "Kivo", the surface's image chunk, then "MOLS", a count and one record of
+// (position, colour) per molecule, all numbers little-endian. docs/file-format.md has the details.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/Error.h"
+#include "engine/MelveEngine.h"
+#include "platform/File.h"
+#include "surface/PixelSurface.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "MelveEngine";
+constexpr std::size_t kRecordSize = 8;
+// Molecule records move through a buffer of this many records at a time.
+constexpr std::size_t kRecordsPerChunk = 4096;
+// The molecules a file with a count of 0 starts with (the calibration's first step).
+constexpr std::uint32_t kDefaultCount = 100;
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
+    std::size_t done = 0;
+    bool ok = file.WriteFile(data, size, &done);
+    if (ok && done != size) errno = EIO;
+    if (!ok || done != size) throw Error(kSource, line, nullptr);
+}
+
+// Reads up to size bytes; a failed read raises the platform's error. Returns the bytes read,
+// fewer than size only at the end of the file.
+std::size_t ReadSome(platform::File& file, void* data, std::size_t size, int line) {
+    std::size_t done = 0;
+    if (!file.ReadFile(data, size, &done)) throw Error(kSource, line, nullptr);
+    return done;
+}
+
+}  // namespace
+
+void MelveEngine::Save(platform::File& file, bool imageOnly) {
+    WriteAll(file, "Kivo", 4, __LINE__);
+
+    // The picture is written without the molecules. If writing fails, pixel access is given
+    // back and each molecule reappears at the next frame from its intact under value.
+    surface.Lock();
+    PaintMolecules(false);
+    try {
+        surface.WriteImage(file);
+    } catch (...) {
+        surface.Unlock();
+        throw;
+    }
+    PaintMolecules(true);
+    surface.Unlock();
+
+    if (imageOnly) return;
+
+    std::uint8_t head[8];
+    std::memcpy(head, "MOLS", 4);
+    PutU32(head + 4, count);
+    WriteAll(file, head, sizeof head, __LINE__);
+
+    std::uint8_t chunk[kRecordsPerChunk * kRecordSize];
+    std::uint32_t i = 0;
+    while (i < count) {
+        std::size_t used = 0;
+        for (; i < count && used < sizeof chunk; ++i, used += kRecordSize) {
+            PutU32(chunk + used, molecules[i].position);
+            PutU32(chunk + used + 4, molecules[i].colour);
+        }
+        WriteAll(file, chunk, used, __LINE__);
+    }
+}
+
+bool MelveEngine::Load(platform::File& file) {
+    std::uint8_t tag[4] = {};
+    if (ReadSome(file, tag, 4, __LINE__) != 4 || std::memcmp(tag, "Kivo", 4) != 0) {
+        KIVO_THROW(kSource, "This file is not a valid Kivo game file");
+    }
+
+    SetMoleculeCount(0, KindChoice::Mixed);
+    surface.ReadImage(file);
+
+    // Anything but a complete "MOLS" tag here is an image-only file.
+    std::memset(tag, 0, sizeof tag);
+    if (ReadSome(file, tag, 4, __LINE__) != 4 || std::memcmp(tag, "MOLS", 4) != 0) return true;
+
+    std::uint8_t countBytes[4];
+    if (ReadSome(file, countBytes, 4, __LINE__) != 4) {
+        KIVO_THROW(kSource, "This file is damaged: the molecule count is incomplete");
+    }
+    const std::uint32_t stored = GetU32(countBytes);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(surface.Width) * surface.Height;
+    if (stored > pixels) {
+        KIVO_THROW(kSource,
+                   "This file is damaged: it lists more molecules than its picture has pixels");
+    }
+    const std::uint32_t n = stored == 0 ? kDefaultCount : stored;
+    SetMoleculeCount(n, KindChoice::Mixed);
+
+    // Each record read replaces the position and colour that SetMoleculeCount gave; records
+    // the file does not hold keep them. Afterwards, molecules outside the picture are dropped
+    // (also when a read fails), and the others keep the kinds of their record indices.
+    {
+        struct DropOutside {
+            MelveEngine& engine;
+            std::uint64_t pixels;
+            ~DropOutside() {
+                std::uint32_t kept = 0;
+                for (std::uint32_t i = 0; i < engine.count; ++i) {
+                    if (engine.molecules[i].position < pixels) {
+                        engine.molecules[kept++] = engine.molecules[i];
+                    }
+                }
+                engine.count = kept;
+                if (kept == 0) engine.molecules.reset();
+            }
+        } dropOutside{*this, pixels};
+
+        std::vector<std::uint8_t> chunk(kRecordsPerChunk * kRecordSize);
+        std::uint32_t i = 0;
+        while (i < n) {
+            const std::uint32_t left = n - i;
+            const std::size_t want = left < kRecordsPerChunk ? left : kRecordsPerChunk;
+            const std::size_t got = ReadSome(file, chunk.data(), want * kRecordSize, __LINE__);
+            const std::uint8_t* p = chunk.data();
+            for (std::size_t r = 0; r < got / kRecordSize; ++r, ++i, p += kRecordSize) {
+                molecules[i].position = GetU32(p);
+                molecules[i].colour = GetU32(p + 4);
+                molecules[i].pixel = 0;
+                molecules[i].under = 0;
+            }
+            if (got < want * kRecordSize) {
+                // The file ends inside this record: a complete position still counts.
+                if (got % kRecordSize >= 4) molecules[i].position = GetU32(p);
+                break;
+            }
+        }
+    }
+
+    RefreshColours();
+    surface.Lock();
+    PaintMolecules(true);
+    surface.Unlock();
+    return stored == 0;
+}
+
+}  // namespace kivo

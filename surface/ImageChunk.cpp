@@ -1,0 +1,193 @@
+// The image chunk: the playfield picture inside a game file as run-length records.
+//
+//   "BMAP", version 90, width, height, bits per pixel, run count N (each 4 bytes, little-endian),
+//   then N records of (run length 1..255, pixel value in Bpp / 8 bytes).
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/Error.h"
+#include "platform/File.h"
+#include "surface/PixelSurface.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "win32Bitmap";
+constexpr std::uint32_t kVersion = 90;
+constexpr std::size_t kHeaderSize = 24;
+constexpr std::uint32_t kMaxRun = 255;
+// Run records are read this many at a time (the reads never go past the last record).
+constexpr std::size_t kRecordsPerRead = 4096;
+
+std::size_t RecordSize(int bpp) {
+    switch (bpp) {
+        case 8:
+            return 2;
+        case 16:
+            return 3;
+        case 32:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The value of a record, little-endian in valueBytes bytes.
+std::uint32_t RecordValue(const std::uint8_t* p, std::size_t valueBytes) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < valueBytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+
+// Writes size bytes; a failed or incomplete write raises the platform's error.
+void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
+    std::size_t done = 0;
+    bool ok = file.WriteFile(data, size, &done);
+    if (ok && done != size) errno = EIO;
+    if (!ok || done != size) throw Error(kSource, line, nullptr);
+}
+
+std::unique_ptr<PixelSurface> NewSurface(int bpp, platform::WindowHandle window,
+                                         std::uint32_t width, std::uint32_t height) {
+    switch (bpp) {
+        case 8:
+            return std::make_unique<PixelSurface8>(window, width, height);
+        case 16:
+            return std::make_unique<PixelSurface16>(window, width, height);
+        default:
+            return std::make_unique<PixelSurface32>(window, width, height);
+    }
+}
+
+}  // namespace
+
+void PixelSurface::WriteImage(platform::File& file) {
+    const std::size_t record = RecordSize(Bpp);
+    if (record == 0) throw Error(kSource, __LINE__, "Unknown bpp");
+    const std::size_t valueBytes = record - 1;
+
+    std::vector<std::uint8_t> runs;
+    std::size_t used = 0;
+    try {
+        runs.resize(256 * record);
+    } catch (const std::bad_alloc&) {
+        throw Error(kSource, __LINE__, "Out of memory");
+    }
+
+    const std::uint64_t total = static_cast<std::uint64_t>(Width) * Height;
+    std::uint32_t count = 0;
+    std::uint64_t i = 0;
+    while (i < total) {
+        const std::uint32_t value = GetPixelValue(static_cast<std::uint32_t>(i));
+        std::uint32_t length = 1;
+        ++i;
+        while (i < total && length < kMaxRun &&
+               GetPixelValue(static_cast<std::uint32_t>(i)) == value) {
+            ++length;
+            ++i;
+        }
+        std::uint8_t* p = runs.data() + used;
+        p[0] = static_cast<std::uint8_t>(length);
+        for (std::size_t b = 0; b < valueBytes; ++b)
+            p[1 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        used += record;
+        ++count;
+        if (used == runs.size()) {
+            try {
+                runs.resize(runs.size() + 256 * record);
+            } catch (const std::bad_alloc&) {
+                throw Error(kSource, __LINE__, "Out of memory");
+            }
+        }
+    }
+
+    std::uint8_t header[kHeaderSize];
+    std::memcpy(header, "BMAP", 4);
+    PutU32(header + 4, kVersion);
+    PutU32(header + 8, Width);
+    PutU32(header + 12, Height);
+    PutU32(header + 16, static_cast<std::uint32_t>(Bpp));
+    PutU32(header + 20, count);
+    WriteAll(file, header, sizeof header, __LINE__);
+    WriteAll(file, runs.data(), used, __LINE__);
+}
+
+void PixelSurface::ReadImage(platform::File& file) {
+    // A header or record cut short by the end of the file reads as zeros from there on.
+    std::uint8_t header[kHeaderSize] = {};
+    std::size_t done = 0;
+    if (!file.ReadFile(header, sizeof header, &done)) throw Error(kSource, __LINE__, nullptr);
+
+    if (std::memcmp(header, "BMAP", 4) != 0) {
+        throw Error(kSource, __LINE__, "This file does not contain Kivo bitmap information");
+    }
+    if (GetU32(header + 4) != kVersion) {
+        throw Error(kSource, __LINE__, "This file is in an incompatible version");
+    }
+    const std::uint32_t width = GetU32(header + 8);
+    const std::uint32_t height = GetU32(header + 12);
+    const std::uint32_t bpp = GetU32(header + 16);
+    const std::uint32_t runCount = GetU32(header + 20);
+    const std::size_t record = bpp <= 32 ? RecordSize(static_cast<int>(bpp)) : 0;
+    if (record == 0) throw Error(kSource, __LINE__, "Unknown image bpp in input file");
+    const std::size_t valueBytes = record - 1;
+
+    // A size the display layer cannot create fails here, before any pixel memory exists.
+    std::unique_ptr<PixelSurface> fresh = NewSurface(static_cast<int>(bpp), Window, width, height);
+
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.resize(kRecordsPerRead * record);
+    } catch (const std::bad_alloc&) {
+        throw Error(kSource, __LINE__, "Out of memory");
+    }
+
+    fresh->Lock();
+    const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
+    std::uint64_t index = 0;
+    std::uint32_t remaining = runCount;
+    while (remaining > 0) {
+        const std::size_t want = remaining < kRecordsPerRead ? remaining : kRecordsPerRead;
+        done = 0;
+        if (!file.ReadFile(buffer.data(), want * record, &done)) {
+            throw Error(kSource, __LINE__, nullptr);
+        }
+        // The end of the file ends the runs; a record cut short is not used.
+        const std::size_t got = done / record;
+        for (std::size_t r = 0; r < got; ++r) {
+            const std::uint8_t* p = buffer.data() + r * record;
+            const std::uint32_t length = p[0];
+            const std::uint32_t value = RecordValue(p + 1, valueBytes);
+            for (std::uint32_t k = 0; k < length; ++k) {
+                if (index >= total)
+                    throw Error(kSource, __LINE__, "Corrupted or invalid image data");
+                fresh->SetPixelValue(static_cast<std::uint32_t>(index), value);
+                ++index;
+            }
+        }
+        if (got < want) break;
+        remaining -= static_cast<std::uint32_t>(want);
+    }
+    fresh->Unlock();
+
+    // The last step: this object takes over the new state; the old one goes with `fresh`.
+    SwapState(*fresh);
+}
+
+}  // namespace kivo
