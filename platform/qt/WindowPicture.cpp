@@ -1,0 +1,282 @@
+// The window's picture: frame hand-off, painting, full-screen fitting and the registry.
+#include "platform/qt/WindowPicture.h"
+
+#include <QEvent>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <unordered_map>
+#include <utility>
+
+namespace kivo::platform::qt {
+
+namespace {
+void ForgetPicture(const PictureWidget* picture);
+}
+
+// ---- FrameSink ----
+
+std::uint64_t FrameSink::Pack(QPoint p) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x())) << 32) |
+           static_cast<std::uint32_t>(p.y());
+}
+
+QPoint FrameSink::Unpack(std::uint64_t v) {
+    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)),
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFFu))};
+}
+
+QImage FrameSink::TakeBuffer(QSize size) {
+    if (size.isEmpty()) return {};
+    QImage spare;
+    {
+        std::lock_guard lock(mutex_);
+        spare = std::move(spare_);
+        spare_ = QImage();
+    }
+    // Reuse only an image nobody else shares: writing into a shared one would copy it.
+    if (spare.size() == size && spare.format() == QImage::Format_RGB32 && spare.isDetached())
+        return spare;
+    spare = QImage();
+    return QImage(size, QImage::Format_RGB32);  // null when it cannot be allocated
+}
+
+void FrameSink::Submit(QImage frame, QPoint clientPos) {
+    std::lock_guard lock(mutex_);
+    spare_ = std::move(latest_);
+    latest_ = std::move(frame);
+    latestPos_ = clientPos;
+    frames_.fetch_add(1, std::memory_order_acq_rel);
+    if (widget_ && !updatePosted_.exchange(true, std::memory_order_acq_rel)) {
+        // Posted while widget_ is known alive: its destructor clears widget_ under this mutex,
+        // and a call still queued when it goes is dropped with it.
+        widget_->PostUpdate();
+    }
+}
+
+QImage FrameSink::LatestFrame(QPoint* clientPos) const {
+    std::lock_guard lock(mutex_);
+    if (clientPos) *clientPos = latestPos_;
+    return latest_;
+}
+
+QPoint FrameSink::ScreenOrigin() const {
+    return Unpack(origin_.load(std::memory_order_acquire));
+}
+
+QSize FrameSink::LogicalSize() const {
+    QPoint p = Unpack(logicalSize_.load(std::memory_order_acquire));
+    return {p.x(), p.y()};
+}
+
+// ---- PictureWidget ----
+
+PictureWidget::PictureWidget(QWidget* parent)
+    : QWidget(parent), sink_(std::make_shared<FrameSink>()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    std::lock_guard lock(sink_->mutex_);
+    sink_->widget_ = this;
+}
+
+PictureWidget::~PictureWidget() {
+    {
+        std::lock_guard lock(sink_->mutex_);
+        sink_->widget_ = nullptr;
+    }
+    if (watchedTopLevel_) watchedTopLevel_->removeEventFilter(this);
+    ForgetPicture(this);
+}
+
+void PictureWidget::Submit(QImage frame, QPoint clientPos) {
+    sink_->Submit(std::move(frame), clientPos);
+}
+
+void PictureWidget::PostUpdate() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            sink_->updatePosted_.store(false, std::memory_order_release);
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void PictureWidget::SetFullScreenMode(bool on, QSize logical) {
+    fullScreen_ = on && !logical.isEmpty();
+    logical_ = fullScreen_ ? logical : QSize();
+    UpdateGeometryCache();
+    update();
+}
+
+QRect PictureWidget::TargetRect() const {
+    if (!fullScreen_) return QRect(QPoint(0, 0), size());
+    const std::int64_t w = width(), h = height();
+    const std::int64_t lw = logical_.width(), lh = logical_.height();
+    // The largest size with the playfield's aspect that fits: compare w/lw with h/lh exactly.
+    std::int64_t tw, th;
+    if (w * lh <= h * lw) {
+        tw = w;
+        th = lh * w / lw;
+    } else {
+        th = h;
+        tw = lw * h / lh;
+    }
+    return QRect(static_cast<int>((w - tw) / 2), static_cast<int>((h - th) / 2),
+                 static_cast<int>(tw), static_cast<int>(th));
+}
+
+namespace {
+// Floor division for possibly negative numerators (positions on the left or top bar).
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+}  // namespace
+
+QPoint PictureWidget::MapToClient(QPoint widgetPos) const {
+    if (!fullScreen_) return widgetPos;
+    QRect t = TargetRect();
+    if (t.isEmpty()) return {};
+    return {static_cast<int>(
+                FloorDiv(std::int64_t{widgetPos.x() - t.x()} * logical_.width(), t.width())),
+            static_cast<int>(
+                FloorDiv(std::int64_t{widgetPos.y() - t.y()} * logical_.height(), t.height()))};
+}
+
+QPoint PictureWidget::MapFromClient(QPoint clientPos) const {
+    if (!fullScreen_) return clientPos;
+    QRect t = TargetRect();
+    return {t.x() + static_cast<int>(std::int64_t{clientPos.x()} * t.width() / logical_.width()),
+            t.y() + static_cast<int>(std::int64_t{clientPos.y()} * t.height() / logical_.height())};
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event) {
+    QPoint pos;
+    QImage frame = sink_->LatestFrame(&pos);
+    QPainter painter(this);
+    if (!fullScreen_) {
+        QRect frameRect(pos, frame.size());
+        QRegion background = QRegion(event->rect()).subtracted(QRegion(frameRect));
+        for (const QRect& r : background) painter.fillRect(r, Qt::black);
+        if (!frame.isNull()) painter.drawImage(pos, frame);
+        return;
+    }
+    QRect target = TargetRect();
+    QRegion bars = QRegion(rect()).subtracted(QRegion(target));
+    for (const QRect& r : bars) painter.fillRect(r, Qt::black);
+    if (target.isEmpty()) return;
+    // Nearest-neighbour scaling (no smooth transform): every shown pixel is a frame pixel.
+    painter.setClipRect(target);
+    painter.fillRect(target, Qt::black);
+    painter.translate(target.topLeft());
+    painter.scale(static_cast<double>(target.width()) / logical_.width(),
+                  static_cast<double>(target.height()) / logical_.height());
+    if (!frame.isNull()) painter.drawImage(pos, frame);
+}
+
+void PictureWidget::UpdateGeometryCache() {
+    sink_->origin_.store(FrameSink::Pack(mapToGlobal(QPoint(0, 0))), std::memory_order_release);
+    QSize s = LogicalSize();
+    sink_->logicalSize_.store(FrameSink::Pack(QPoint(s.width(), s.height())),
+                              std::memory_order_release);
+}
+
+void PictureWidget::WatchTopLevel() {
+    QWidget* top = window();
+    if (top == this) top = nullptr;
+    if (top == watchedTopLevel_) return;
+    if (watchedTopLevel_) watchedTopLevel_->removeEventFilter(this);
+    watchedTopLevel_ = top;
+    if (top) top->installEventFilter(this);
+}
+
+void PictureWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    UpdateGeometryCache();
+}
+
+void PictureWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateGeometryCache();
+}
+
+void PictureWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    WatchTopLevel();
+    UpdateGeometryCache();
+}
+
+bool PictureWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        WatchTopLevel();
+        UpdateGeometryCache();
+    }
+    return QWidget::event(event);
+}
+
+bool PictureWidget::eventFilter(QObject* watched, QEvent* event) {
+    // The client origin moves on the screen with the top-level window.
+    if (watched == watchedTopLevel_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange))
+        UpdateGeometryCache();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Registry ----
+
+namespace {
+
+struct Entry {
+    PictureWidget* widget = nullptr;
+    std::shared_ptr<FrameSink> sink;
+};
+
+std::mutex& RegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<WindowHandle, Entry>& Registry() {
+    static auto* map = new std::unordered_map<WindowHandle, Entry>();  // lives to process end
+    return *map;
+}
+
+// A widget destroyed while still registered leaves no dangling entry behind.
+void ForgetPicture(const PictureWidget* picture) {
+    std::lock_guard lock(RegistryMutex());
+    std::erase_if(Registry(), [picture](const auto& kv) { return kv.second.widget == picture; });
+}
+
+}  // namespace
+
+void RegisterPicture(WindowHandle window, PictureWidget* picture) {
+    if (window == kNoWindow) return;
+    std::lock_guard lock(RegistryMutex());
+    if (!picture) {
+        Registry().erase(window);
+        return;
+    }
+    Registry()[window] = Entry{picture, picture->Sink()};
+}
+
+void UnregisterPicture(WindowHandle window) {
+    std::lock_guard lock(RegistryMutex());
+    Registry().erase(window);
+}
+
+PictureWidget* PictureFor(WindowHandle window) {
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(window);
+    return it == Registry().end() ? nullptr : it->second.widget;
+}
+
+std::shared_ptr<FrameSink> SinkFor(WindowHandle window) {
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(window);
+    return it == Registry().end() ? nullptr : it->second.sink;
+}
+
+}  // namespace kivo::platform::qt

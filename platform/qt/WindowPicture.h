@@ -1,0 +1,114 @@
+// The window's picture: the client area of a game window (or the picture frame of a dialog)
+// showing the latest completed 32-bit frame that a game thread handed over. The GUI thread only
+// paints what it holds and never waits for a game.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/Types.h"
+
+namespace kivo::platform::qt {
+
+class PictureWidget;
+
+// The frame hand-off of one picture, shared between the widget (GUI thread) and the game
+// threads that present into it. It outlives the widget, so a game thread holding it while the
+// window closes submits into nothing instead of into freed memory.
+class FrameSink {
+  public:
+    // A detached Format_RGB32 image of the given size to convert the next frame into: the
+    // frame replaced by the last Submit when nobody else uses it, a new image otherwise.
+    // Null image when the size is empty or cannot be allocated.
+    QImage TakeBuffer(QSize size);
+    // Hands over a completed frame whose top-left pixel goes at clientPos of the picture and
+    // asks the GUI thread to repaint. Any thread; never waits for the GUI thread.
+    void Submit(QImage frame, QPoint clientPos);
+    // The latest frame and its client position (a shared copy).
+    QImage LatestFrame(QPoint* clientPos = nullptr) const;
+    // How many frames were submitted so far.
+    std::uint64_t FrameCount() const { return frames_.load(std::memory_order_acquire); }
+
+    // The screen position of the picture's client origin, kept by the GUI thread.
+    QPoint ScreenOrigin() const;
+    // The visible logical size of the picture: the widget's size, or the emulated display mode.
+    QSize LogicalSize() const;
+
+  private:
+    friend class PictureWidget;
+    static std::uint64_t Pack(QPoint p);
+    static QPoint Unpack(std::uint64_t v);
+
+    mutable std::mutex mutex_;
+    QImage latest_;
+    QPoint latestPos_;
+    QImage spare_;
+    PictureWidget* widget_ = nullptr;  // null once the widget is gone; guarded by mutex_
+    std::atomic<bool> updatePosted_{false};
+    std::atomic<std::uint64_t> frames_{0};
+    std::atomic<std::uint64_t> origin_{0};
+    std::atomic<std::uint64_t> logicalSize_{0};
+};
+
+class PictureWidget : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PictureWidget(QWidget* parent = nullptr);
+    ~PictureWidget() override;
+
+    // Any thread: hands over a frame (see FrameSink::Submit).
+    void Submit(QImage frame, QPoint clientPos);
+    const std::shared_ptr<FrameSink>& Sink() const { return sink_; }
+
+    // GUI thread. Full-screen emulation: the logical playfield of the given size is scaled to
+    // fit the widget keeping its aspect, with black bars; off shows frames 1:1.
+    void SetFullScreenMode(bool on, QSize logical);
+    bool FullScreenMode() const { return fullScreen_; }
+    QSize LogicalSize() const { return fullScreen_ ? logical_ : size(); }
+    // Where the logical playfield is shown inside the widget.
+    QRect TargetRect() const;
+    // Maps a widget position to playfield (client) coordinates; identity when windowed. Points
+    // on the bars map outside the playfield.
+    QPoint MapToClient(QPoint widgetPos) const;
+    // The inverse: where a playfield position appears in the widget.
+    QPoint MapFromClient(QPoint clientPos) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void PostUpdate();
+    void UpdateGeometryCache();
+    void WatchTopLevel();
+
+    std::shared_ptr<FrameSink> sink_;
+    bool fullScreen_ = false;
+    QSize logical_;
+    QWidget* watchedTopLevel_ = nullptr;
+
+    friend class FrameSink;
+};
+
+// The pictures of the windows, by handle. Thread-safe.
+void RegisterPicture(WindowHandle window, PictureWidget* picture);
+void UnregisterPicture(WindowHandle window);
+// The widget itself: use it on the GUI thread only (it may be destroyed at any time there).
+PictureWidget* PictureFor(WindowHandle window);
+// The frame hand-off of the window's picture, safe to keep and use from any thread; null when
+// the window has no picture.
+std::shared_ptr<FrameSink> SinkFor(WindowHandle window);
+
+}  // namespace kivo::platform::qt
