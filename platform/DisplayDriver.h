@@ -33,6 +33,10 @@ inline constexpr HRESULT DDERR_WASSTILLDRAWING = Result(0x8876021Cu);
 inline constexpr HRESULT DDERR_NOTLOCKED = Result(0x88760248u);
 inline constexpr HRESULT DDERR_CANTCREATEDC = Result(0x88760249u);
 inline constexpr HRESULT DDERR_NODC = Result(0x8876024Au);
+inline constexpr HRESULT DDERR_INVALIDOBJECT = Result(0x88760082u);
+inline constexpr HRESULT DDERR_NOCLIPLIST = Result(0x887600CDu);
+inline constexpr HRESULT DDERR_NOPALETTEATTACHED = Result(0x8876023Cu);
+inline constexpr HRESULT DDERR_NOTPALETTIZED = Result(0x8876024Du);
 constexpr bool Failed(HRESULT r) { return r < 0; }
 
 // The largest surface a driver creates: 16,384 pixels per side and 64 Mi pixels in all.
@@ -117,6 +121,8 @@ public:
                         std::uint32_t flags, std::uint32_t fillValue) = 0;
     virtual HRESULT BltFast(std::uint32_t x, std::uint32_t y, DisplaySurface* source,
                             const Rect* sourceRect, std::uint32_t flags) = 0;
+    // Neither keeps the object past the call: a surface copies what it needs (the clipper's
+    // window, the palette's entries), so the clipper and palette may be released first.
     virtual HRESULT SetClipper(DisplayClipper* clipper) = 0;
     virtual HRESULT SetPalette(DisplayPalette* palette) = 0;
     virtual HRESULT GetSurfaceDesc(SurfaceDesc* desc) = 0;

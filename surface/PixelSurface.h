@@ -108,6 +108,7 @@ private:
     void SwapState(PixelSurface& other) noexcept;
 
     const PixelDepth* depth_;
+    bool restoring_ = false;  // CheckDisplayResult is restoring lost surfaces
 };
 
 class PixelSurface8 final : public PixelSurface {
