@@ -282,7 +282,13 @@ Colour ValueToColour(std::uint32_t value, int bpp, const PaletteEntry* palette) 
 // ---- DrawingContext ------------------------------------------------------------------------
 
 GdiHandle DrawingContext::SelectObject(GdiHandle object) {
-    if (object == nullptr) {
+    bool known = object == &g_whitePen || object == &g_systemFont;
+    if (!known && object != nullptr) {
+        PenRegistry& registry = Registry();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        known = registry.live.count(object) != 0;
+    }
+    if (!known) {  // null, deleted or never made here
         errno = EINVAL;
         return nullptr;
     }
@@ -415,9 +421,10 @@ struct Stroke {
     Real ax, ay, bx, by, r;
 };
 
-// The x interval (inflated by one pixel) where row y meets the capsule of s with radius r + 1.
+// The x interval where row y meets the capsule of s, widened by a pixel on each side (the
+// caller trims it with the exact test and extends it if rounding cut it short).
 bool RowEstimate(const Stroke& s, Real y, Real& lo, Real& hi) {
-    const Real r = s.r + 1;
+    const Real r = s.r * (1 + 1e-9L) + 1e-3L;  // a little generous against rounding
     lo = std::numeric_limits<Real>::infinity();
     hi = -lo;
     auto disc = [&](Real cx, Real cy) {
@@ -607,10 +614,13 @@ bool RasterContext::TextOutA(std::int32_t x, std::int32_t y, const char* text, i
     }
     const std::uint32_t ink = ColourToValue(0x000000, bpp_, palette_);
     const std::uint32_t paper = ColourToValue(0xFFFFFF, bpp_, palette_);
-    for (int i = 0; i < length; ++i) {
-        const std::int64_t cellX = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(i) * font::kCellWidth;
+    if (static_cast<std::int64_t>(y) + font::kCellHeight <= 0 || y >= height_) return true;
+    // The first character whose cell reaches column 0.
+    const std::int64_t first =
+        x >= 0 ? 0 : (-static_cast<std::int64_t>(x)) / font::kCellWidth;
+    for (std::int64_t i = first; i < length; ++i) {
+        const std::int64_t cellX = static_cast<std::int64_t>(x) + i * font::kCellWidth;
         if (cellX >= width_) break;
-        if (cellX + font::kCellWidth <= 0) continue;
         const auto c = static_cast<unsigned char>(text[i]);
         for (int row = 0; row < font::kCellHeight; ++row) {
             const std::int64_t py = static_cast<std::int64_t>(y) + row;

@@ -170,6 +170,18 @@ TEST(GdiObjects, SelectReturnsPrevious) {
     EXPECT_TRUE(DeleteObject(pen));
 }
 
+TEST(GdiObjects, SelectingNullOrDeletedObjectFails) {
+    Canvas c(2, 2);
+    c.Dc().SelectObject(GetStockObject(WHITE_PEN));
+    errno = 0;
+    EXPECT_EQ(c.Dc().SelectObject(nullptr), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    GdiHandle pen = CreatePen(PS_SOLID, 1, 0);
+    ASSERT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(c.Dc().SelectObject(pen), nullptr);
+    EXPECT_EQ(c.Dc().SelectedPen(), GetStockObject(WHITE_PEN));
+}
+
 TEST(GdiObjects, DeletedSelectedPenPaintsNothing) {
     Canvas c(4, 1);
     GdiHandle pen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
@@ -546,6 +558,243 @@ TEST(GdiWideLine, HugePenOnSmallSurfaceFillsIt) {
     Line(c.Dc(), 3, 3, 4, 3, 1000);
     EXPECT_EQ(c.Count(255), 200);
     EXPECT_TRUE(c.GuardsIntact());
+}
+
+// ---- Text ------------------------------------------------------------------------------------
+
+// Fills a canvas with a sentinel value that text never paints.
+void FillWith(Canvas& c, std::uint32_t v) {
+    for (int y = 0; y < c.H(); ++y)
+        for (int x = 0; x < c.W(); ++x) c.Dc().StoreValue(x, y, v);
+}
+
+TEST(GdiText, BlackOnWhiteWithinItsCellsOnly) {
+    Canvas c(120, 30);
+    FillWith(c, 0x55);
+    const std::string text = "99999, FPS: 60  ";
+    ASSERT_TRUE(c.Dc().TextOutA(3, 4, text.data(), static_cast<int>(text.size())));
+    const int right = 3 + font::kCellWidth * static_cast<int>(text.size());
+    EXPECT_LE(font::kCellWidth * static_cast<int>(text.size()), 100);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool inCells = x >= 3 && x < right && y >= 4 && y < 4 + font::kCellHeight;
+            if (inCells) {
+                EXPECT_TRUE(c.At(x, y) == 0u || c.At(x, y) == 255u) << x << "," << y;
+                ink += c.At(x, y) == 0u;
+            } else {
+                EXPECT_EQ(c.At(x, y), 0x55u) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 100);
+    // Each cell shows its glyph's rows exactly.
+    for (std::size_t i = 0; i < text.size(); ++i)
+        for (int row = 0; row < font::kCellHeight; ++row)
+            for (int col = 0; col < font::kCellWidth; ++col) {
+                const bool on = (font::GlyphRow(static_cast<unsigned char>(text[i]), row) >>
+                                 (font::kCellWidth - 1 - col)) & 1;
+                EXPECT_EQ(c.At(3 + static_cast<int>(i) * font::kCellWidth + col, 4 + row),
+                          on ? 0u : 255u);
+            }
+}
+
+TEST(GdiText, EveryPrintableCharacterHasInkAndSpaceHasNone) {
+    for (int ch = 0x21; ch <= 0x7E; ++ch) {
+        int ink = 0;
+        for (int row = 0; row < font::kCellHeight; ++row) {
+            const std::uint32_t bits = font::GlyphRow(static_cast<unsigned char>(ch), row);
+            EXPECT_EQ(bits & 1u, 0u) << "column 5 is the gap, char " << ch;
+            EXPECT_LT(bits, 64u);
+            ink += bits != 0;
+        }
+        EXPECT_GT(ink, 0) << "char " << ch;
+    }
+    for (int row = 0; row < font::kCellHeight; ++row) EXPECT_EQ(font::GlyphRow(' ', row), 0u);
+    // Rows 0 and 11 stay empty, so lines of text never touch.
+    for (int ch = 0x20; ch <= 0x7E; ++ch) {
+        EXPECT_EQ(font::GlyphRow(static_cast<unsigned char>(ch), 0), 0u);
+        EXPECT_EQ(font::GlyphRow(static_cast<unsigned char>(ch), 11), 0u);
+    }
+}
+
+TEST(GdiText, DigitsAreDistinct) {
+    for (int a = '0'; a <= '9'; ++a)
+        for (int b = a + 1; b <= '9'; ++b) {
+            bool differ = false;
+            for (int row = 0; row < font::kCellHeight; ++row)
+                differ |= font::GlyphRow(static_cast<unsigned char>(a), row) !=
+                          font::GlyphRow(static_cast<unsigned char>(b), row);
+            EXPECT_TRUE(differ) << static_cast<char>(a) << static_cast<char>(b);
+        }
+}
+
+TEST(GdiText, UnknownCharactersDrawABox) {
+    Canvas c(6, 12);
+    const char text[] = {'\x01'};
+    ASSERT_TRUE(c.Dc().TextOutA(0, 0, text, 1));
+    EXPECT_EQ(c.At(0, 1), 0u);
+    EXPECT_EQ(c.At(4, 7), 0u);
+    EXPECT_EQ(c.At(2, 4), 255u);
+    EXPECT_EQ(c.At(5, 4), 255u);
+    const char high[] = {'\xE9'};
+    Canvas d(6, 12);
+    ASSERT_TRUE(d.Dc().TextOutA(0, 0, high, 1));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(d.At(x, y), c.At(x, y));
+}
+
+TEST(GdiText, ClippedAtEveryEdge) {
+    const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+    const std::pair<std::int32_t, std::int32_t> origins[] = {
+        {-7, 2}, {2, -5}, {15, 3}, {4, 8}, {-far, 0}, {far, far}, {-far - 1, -far - 1}};
+    for (const auto& [x, y] : origins) {
+        Canvas c(20, 14);
+        FillWith(c, 0x55);
+        ASSERT_TRUE(c.Dc().TextOutA(x, y, "Kivo!", 5));
+        EXPECT_TRUE(c.GuardsIntact());
+        // Reference: draw on a big canvas and compare the window.
+        if (x > -100 && x < 100 && y > -100 && y < 100) {
+            Canvas big(60, 60);
+            FillWith(big, 0x55);
+            big.Dc().TextOutA(x + 20, y + 20, "Kivo!", 5);
+            for (int yy = 0; yy < 14; ++yy)
+                for (int xx = 0; xx < 20; ++xx) EXPECT_EQ(c.At(xx, yy), big.At(xx + 20, yy + 20));
+        } else {
+            EXPECT_EQ(c.Count(0x55), 20 * 14);
+        }
+    }
+}
+
+TEST(GdiText, LengthZeroAndBadArguments) {
+    Canvas c(10, 12);
+    EXPECT_TRUE(c.Dc().TextOutA(0, 0, "abc", 0));
+    EXPECT_EQ(c.Count(0), 120);
+    EXPECT_FALSE(c.Dc().TextOutA(0, 0, "abc", -1));
+    EXPECT_FALSE(c.Dc().TextOutA(0, 0, nullptr, 2));
+}
+
+TEST(GdiText, SixteenAndThirtyTwoBits) {
+    for (int bpp : {16, 32}) {
+        Canvas c(12, 12, bpp);
+        ASSERT_TRUE(c.Dc().TextOutA(0, 0, "A", 1));
+        const std::uint32_t white = ColourToValue(0xFFFFFF, bpp, nullptr);
+        EXPECT_EQ(c.At(0, 0), white);
+        EXPECT_EQ(c.At(0, 3), 0u);  // the left stroke of A
+        EXPECT_EQ(c.At(1, 2), 0u);  // its top
+        EXPECT_EQ(c.Count(white) + c.Count(0), 144);
+        EXPECT_GT(c.Count(0), 72);  // the untouched right half plus the ink
+    }
+}
+
+// ---- Blits -----------------------------------------------------------------------------------
+
+// A drawing context that is not a raster context.
+class OtherContext final : public DrawingContext {
+public:
+    bool LineTo(std::int32_t, std::int32_t) override { return true; }
+    Colour GetPixel(std::int32_t, std::int32_t) override { return 0; }
+    Colour SetPixel(std::int32_t, std::int32_t, Colour c) override { return c; }
+    bool TextOutA(std::int32_t, std::int32_t, const char*, int) override { return true; }
+    bool BitBlt(std::int32_t, std::int32_t, std::int32_t, std::int32_t, DrawingContext*,
+                std::int32_t, std::int32_t, std::uint32_t) override {
+        return true;
+    }
+    bool StretchBlt(std::int32_t, std::int32_t, std::int32_t, std::int32_t, DrawingContext*,
+                    std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                    std::uint32_t) override {
+        return true;
+    }
+    int GetDeviceCaps(int) override { return 32; }
+};
+
+// A source with a distinct value at every pixel.
+void Pattern(Canvas& c) {
+    for (int y = 0; y < c.H(); ++y)
+        for (int x = 0; x < c.W(); ++x)
+            c.Dc().StoreValue(x, y, static_cast<std::uint32_t>((y * 16 + x + 1) & 0xFF));
+}
+
+TEST(GdiBlit, SameDepthCopiesValues) {
+    Canvas src(8, 8), dst(8, 8);
+    Pattern(src);
+    ASSERT_TRUE(dst.Dc().BitBlt(2, 1, 4, 3, &src.Dc(), 1, 2, SRCCOPY));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool in = x >= 2 && x < 6 && y >= 1 && y < 4;
+            EXPECT_EQ(dst.At(x, y), in ? src.At(x - 1, y + 1) : 0u) << x << "," << y;
+        }
+}
+
+TEST(GdiBlit, ClippedOnBothSides) {
+    Canvas src(6, 6), dst(6, 6);
+    Pattern(src);
+    FillWith(dst, 0x77);
+    // Destination starts left/above the surface, source runs off its right/bottom.
+    ASSERT_TRUE(dst.Dc().BitBlt(-2, -1, 10, 10, &src.Dc(), 3, 2, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const int sx = x + 2 + 3, sy = y + 1 + 2;
+            const std::uint32_t expect = (sx < 6 && sy < 6) ? src.At(sx, sy) : 0x77u;
+            EXPECT_EQ(dst.At(x, y), expect) << x << "," << y;
+        }
+    const std::int32_t far = std::numeric_limits<std::int32_t>::max();
+    EXPECT_TRUE(dst.Dc().BitBlt(-far, -far, far, far, &src.Dc(), far, -far, SRCCOPY));
+    EXPECT_TRUE(dst.Dc().StretchBlt(far, 0, far, far, &src.Dc(), -far - 1, 0, far, far, SRCCOPY));
+    EXPECT_TRUE(dst.Dc().BitBlt(0, 0, far, far, &src.Dc(), -far - 1, -far - 1, SRCCOPY));
+    EXPECT_TRUE(dst.GuardsIntact());
+}
+
+TEST(GdiBlit, ConvertsBetweenDepths) {
+    Canvas src(4, 4, 8), dst(4, 4, 32), back(4, 4, 8);
+    Pattern(src);
+    ASSERT_TRUE(dst.Dc().BitBlt(0, 0, 4, 4, &src.Dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst.At(x, y),
+                      ColourToValue(ValueToColour(src.At(x, y), 8, src.Palette()), 32, nullptr));
+    // 32 -> 8: each pixel maps to the nearest palette entry of the shown colour.
+    ASSERT_TRUE(back.Dc().BitBlt(0, 0, 4, 4, &dst.Dc(), 0, 0, SRCCOPY));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(back.At(x, y), ColourToValue(ValueToColour(dst.At(x, y), 32, nullptr), 8,
+                                                   back.Palette()));
+    Canvas c16(4, 4, 16);
+    ASSERT_TRUE(c16.Dc().BitBlt(0, 0, 4, 4, &dst.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(c16.At(3, 3), ColourToValue(ValueToColour(dst.At(3, 3), 32, nullptr), 16, nullptr));
+}
+
+TEST(GdiBlit, StretchDoublesByNearestNeighbour) {
+    Canvas src(3, 2), dst(8, 6);
+    Pattern(src);
+    ASSERT_TRUE(dst.Dc().StretchBlt(1, 1, 6, 4, &src.Dc(), 0, 0, 3, 2, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool in = x >= 1 && x < 7 && y >= 1 && y < 5;
+            EXPECT_EQ(dst.At(x, y), in ? src.At((x - 1) / 2, (y - 1) / 2) : 0u) << x << "," << y;
+        }
+    // Halving takes every second pixel.
+    Canvas half(2, 1);
+    ASSERT_TRUE(half.Dc().StretchBlt(0, 0, 2, 1, &src.Dc(), 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(half.At(0, 0), src.At(0, 0));
+    EXPECT_EQ(half.At(1, 0), src.At(2, 0));
+}
+
+TEST(GdiBlit, OverlappingCopyWithinOneSurface) {
+    Canvas c(6, 1);
+    Pattern(c);
+    ASSERT_TRUE(c.Dc().BitBlt(1, 0, 5, 1, &c.Dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(c.At(0, 0), 1u);
+    for (int x = 1; x < 6; ++x) EXPECT_EQ(c.At(x, 0), static_cast<std::uint32_t>(x));
+}
+
+TEST(GdiBlit, RejectsOtherSourcesAndRops) {
+    Canvas src(2, 2), dst(2, 2);
+    OtherContext other;
+    EXPECT_FALSE(dst.Dc().BitBlt(0, 0, 2, 2, &other, 0, 0, SRCCOPY));
+    EXPECT_FALSE(dst.Dc().BitBlt(0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
+    EXPECT_FALSE(dst.Dc().BitBlt(0, 0, 2, 2, &src.Dc(), 0, 0, 0x00EE0086));
+    EXPECT_FALSE(dst.Dc().StretchBlt(0, 0, 2, 2, &other, 0, 0, 1, 1, SRCCOPY));
+    EXPECT_TRUE(other.MoveToEx(1, 1, nullptr));
 }
 
 // ---- Contexts that cannot draw -----------------------------------------------------------------
