@@ -4,13 +4,17 @@
 #include <array>
 #include <cstring>
 
+#include "platform/DisplayDriver.h"
 #include "platform/Gdi.h"
+#include "platform/qt/WindowPicture.h"
 
 namespace kivo::platform::qt {
 
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+// Twice the largest surface side: the largest frame a scale-2 copy makes.
+constexpr std::int64_t kMaxFrameSide = 2 * std::int64_t{kMaxSurfaceSide};
 
 std::uint32_t FromColour(Colour c) {
     return kOpaque | (std::uint32_t{RedOf(c)} << 16) | (std::uint32_t{GreenOf(c)} << 8) | BlueOf(c);
@@ -107,6 +111,19 @@ bool ConvertToFrame(const PixelSource& source, std::int32_t sx, std::int32_t sy,
             break;
     }
     return true;
+}
+
+SubmitResult SubmitConverted(FrameSink& sink, const PixelSource& source, std::int32_t sx,
+                             std::int32_t sy, std::int32_t w, std::int32_t h, int scale,
+                             QPoint clientPos) {
+    if (w <= 0 || h <= 0 || (scale != 1 && scale != 2)) return SubmitResult::BadRequest;
+    if (std::int64_t{w} * scale > kMaxFrameSide || std::int64_t{h} * scale > kMaxFrameSide)
+        return SubmitResult::BadRequest;
+    QImage frame = sink.TakeBuffer(QSize(w * scale, h * scale));
+    if (frame.isNull()) return SubmitResult::OutOfMemory;
+    if (!ConvertToFrame(source, sx, sy, w, h, scale, &frame)) return SubmitResult::BadRequest;
+    sink.Submit(std::move(frame), clientPos);
+    return SubmitResult::Ok;
 }
 
 }  // namespace kivo::platform::qt

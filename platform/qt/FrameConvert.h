@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <cstdint>
 
 #include "platform/Types.h"
 
 namespace kivo::platform::qt {
+
+class FrameSink;
 
 // Pixel memory of exactly width pixels per row, bpp 8, 16 or 32.
 struct PixelSource {
@@ -28,5 +31,12 @@ std::uint32_t DisplayPixel(std::uint32_t value, int bpp, const PaletteEntry* pal
 // outside the source or a frame too small; the frame is then untouched.
 bool ConvertToFrame(const PixelSource& source, std::int32_t sx, std::int32_t sy, std::int32_t w,
                     std::int32_t h, int scale, QImage* frame);
+
+enum class SubmitResult { Ok, BadRequest, OutOfMemory };
+// Converts the rectangle as ConvertToFrame does, into a buffer of the sink (reused from frame to
+// frame), and submits it with its top-left pixel at clientPos.
+SubmitResult SubmitConverted(FrameSink& sink, const PixelSource& source, std::int32_t sx,
+                             std::int32_t sy, std::int32_t w, std::int32_t h, int scale,
+                             QPoint clientPos);
 
 }  // namespace kivo::platform::qt
