@@ -3,15 +3,248 @@
 // one through Host(). Without an installed backend, a console host answers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/Messages.h"
 #include "platform/Types.h"
 
 namespace kivo::platform {
 
+class DrawingContext;
+
+using CursorHandle = std::uintptr_t;
+using DropHandle = std::uintptr_t;
+
+// A window or dialog procedure: (window, message, wParam, lParam) -> result. Dialog procedures
+// answer nonzero for a message they handled.
+using WindowProc =
+    std::function<std::intptr_t(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
+using DialogProc = WindowProc;
+
+// Window styles (the original platform's values).
+inline constexpr std::uint32_t WS_POPUP = 0x80000000;
+inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
+inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
+inline constexpr std::uint32_t WS_BORDER = 0x00800000;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
+inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr std::uint32_t WS_EX_ACCEPTFILES = 0x00000010;
+inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr std::uint32_t WS_EX_WINDOWEDGE = 0x00000100;
+inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr std::int32_t CW_USEDEFAULT = static_cast<std::int32_t>(0x80000000);
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
+
+// SetWindowPos flags and insert-after values.
+inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
+inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
+inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
+inline constexpr std::uint32_t SWP_NOACTIVATE = 0x0010;
+inline constexpr WindowHandle HWND_TOP = 0;
+inline constexpr WindowHandle HWND_TOPMOST = static_cast<WindowHandle>(-1);
+inline constexpr WindowHandle HWND_NOTOPMOST = static_cast<WindowHandle>(-2);
+
+// The window-position record of WM_WINDOWPOSCHANGING (lParam points at it).
+struct WindowPos {
+    WindowHandle window = kNoWindow;
+    WindowHandle insertAfter = kNoWindow;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t cx = 0;
+    std::int32_t cy = 0;
+    std::uint32_t flags = 0;
+};
+
+// Window data slots: slot 0 of a window (the class's one pointer); the dialog's user slot.
+inline constexpr int GWLP_USERDATA0 = 0;
+inline constexpr int DWLP_USER = 8;
+
+// Key state in the wParam of mouse messages.
+inline constexpr std::uintptr_t MK_LBUTTON = 0x0001;
+inline constexpr std::uintptr_t MK_RBUTTON = 0x0002;
+inline constexpr std::uintptr_t MK_SHIFT = 0x0004;
+inline constexpr std::uintptr_t MK_CONTROL = 0x0008;
+inline constexpr std::uintptr_t MK_MBUTTON = 0x0010;
+// Bits of the lParam of key messages.
+inline constexpr std::intptr_t kKeyRepeatBit = std::intptr_t{1} << 30;  // was already down
+inline constexpr std::intptr_t kKeyUpBit = std::intptr_t{1} << 31;      // being released
+
+// Virtual-key codes.
+inline constexpr std::uint32_t VK_BACK = 0x08;
+inline constexpr std::uint32_t VK_TAB = 0x09;
+inline constexpr std::uint32_t VK_RETURN = 0x0D;
+inline constexpr std::uint32_t VK_SHIFT = 0x10;
+inline constexpr std::uint32_t VK_CONTROL = 0x11;
+inline constexpr std::uint32_t VK_MENU = 0x12;  // Alt
+inline constexpr std::uint32_t VK_PAUSE = 0x13;
+inline constexpr std::uint32_t VK_ESCAPE = 0x1B;
+inline constexpr std::uint32_t VK_SPACE = 0x20;
+inline constexpr std::uint32_t VK_PRIOR = 0x21;
+inline constexpr std::uint32_t VK_NEXT = 0x22;
+inline constexpr std::uint32_t VK_END = 0x23;
+inline constexpr std::uint32_t VK_HOME = 0x24;
+inline constexpr std::uint32_t VK_LEFT = 0x25;
+inline constexpr std::uint32_t VK_UP = 0x26;
+inline constexpr std::uint32_t VK_RIGHT = 0x27;
+inline constexpr std::uint32_t VK_DOWN = 0x28;
+inline constexpr std::uint32_t VK_INSERT = 0x2D;
+inline constexpr std::uint32_t VK_DELETE = 0x2E;
+inline constexpr std::uint32_t VK_F1 = 0x70;
+// The unshifted character of a virtual key ('A'..'Z', '0'..'9', space), 0 for other keys.
+constexpr char VirtualKeyToChar(std::uint32_t vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE)
+        return static_cast<char>(vk);
+    return 0;
+}
+
+// Notification codes (high word of a WM_COMMAND wParam).
+inline constexpr std::uint32_t BN_CLICKED = 0;
+inline constexpr std::uint32_t STN_CLICKED = 0;
+inline constexpr std::uint32_t kAcceleratorNotification = 1;
+inline constexpr std::uint32_t EN_CHANGE = 0x0300;
+// Button states.
+inline constexpr std::uint32_t BST_UNCHECKED = 0;
+inline constexpr std::uint32_t BST_CHECKED = 1;
+
+// Menu item flags of AppendMenu/CheckMenuItem/RemoveMenu and TrackPopupMenu.
+inline constexpr std::uint32_t MF_STRING = 0x0000;
+inline constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
+inline constexpr std::uint32_t MF_UNCHECKED = 0x0000;
+inline constexpr std::uint32_t MF_GRAYED = 0x0001;
+inline constexpr std::uint32_t MF_CHECKED = 0x0008;
+inline constexpr std::uint32_t MF_POPUP = 0x0010;
+inline constexpr std::uint32_t MF_BYPOSITION = 0x0400;
+inline constexpr std::uint32_t MF_SEPARATOR = 0x0800;
+inline constexpr std::uint32_t TPM_LEFTALIGN = 0x0000;
+inline constexpr std::uint32_t TPM_CENTERALIGN = 0x0004;
+inline constexpr std::uint32_t TPM_RIGHTALIGN = 0x0008;
+
+// One menu item as read and inserted by position (the context menu copies the bar with it).
+struct MenuItemInfo {
+    std::uint32_t flags = MF_STRING;  // MF_SEPARATOR, MF_CHECKED, MF_GRAYED; MF_POPUP with submenu
+    int id = 0;
+    MenuHandle submenu = 0;  // shared, not copied
+    std::uintptr_t data = 0;
+    std::string text;  // "&" marks the mnemonic, "\t" comes before the shortcut text
+};
+
+// Cursors.
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int kLinkCursorResource = 116;
+
+// GetSystemMetrics indices.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXFULLSCREEN = 16;
+inline constexpr int SM_CYFULLSCREEN = 17;
+
+// Open and save dialog options.
+inline constexpr std::uint32_t OFN_HIDEREADONLY = 0x00000004;
+inline constexpr std::uint32_t OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr std::uint32_t OFN_EXPLORER = 0x00080000;
+inline constexpr std::uint32_t OFN_LONGNAMES = 0x00200000;
+
+struct FileFilter {
+    std::string description;  // "Kivo Game files"
+    std::string pattern;      // "*.kivogame"; several patterns separated by ';'
+};
+
+struct FileDialogRequest {
+    WindowHandle owner = kNoWindow;
+    std::vector<FileFilter> filters;
+    int filterIndex = 1;           // 1-based, as the original platform counts
+    std::string initialDirectory;  // empty: the current directory
+    std::string fileName;          // proposed name (or path)
+    std::size_t maxPath = 1024;    // the caller's buffer, NUL included
+    std::string title;
+    std::uint32_t flags = 0;       // OFN_*
+    std::string defaultExtension;  // without the dot
+};
+
+struct FileDialogResult {
+    bool chosen = false;  // false: closed without a file
+    bool error = false;   // closed because of a failure (e.g. the path does not fit maxPath)
+    std::string path;
+};
+
+// Pixels per dialog unit come from the dialog font: horizontally a quarter of its average
+// character width, vertically an eighth of its height.
+struct DialogBaseUnits {
+    int x = 8;
+    int y = 16;
+};
+Rect DialogUnitsToPixels(const DialogBaseUnits& base, int x, int y, int cx, int cy);
+
+// Reads a dialog's number text as GetDlgItemInt does: optional blanks, a '-' when signed, then
+// decimal digits to the end (blanks after them allowed), within the 32-bit range. Anything else,
+// the empty text included, gives 0 with *ok false.
+std::int32_t ParseDialogInt(const std::string& text, bool isSigned, bool* ok);
+
+// Answers for message boxes, file dialogs and modal dialogs, so that tests (and a headless run)
+// can drive them. A host that finds an answer waiting uses it instead of showing anything, and
+// records what it was asked. Thread-safe.
+class AutoAnswers {
+  public:
+    struct Asked {
+        enum class Kind { MessageBox, OpenFile, SaveFile, Dialog } kind;
+        std::string caption;  // box caption, dialog title, or the dialog template id
+        std::string text;     // box text; file dialogs: the proposed name
+        std::uint32_t style = 0;
+        WindowHandle owner = kNoWindow;
+    };
+
+    // The next message box is answered with result (IDOK, IDYES, IDNO, ...).
+    void PushBox(int result);
+    // The next open or save dialog answers path; an empty path is a cancel.
+    void PushFile(std::string path);
+    // The next modal dialog of that template gets a click on control id once it is set up.
+    void PushDialogClick(int templateId, int controlId);
+
+    std::optional<int> TakeBox(const Asked& asked);
+    std::optional<std::string> TakeFile(const Asked& asked);
+    std::optional<int> TakeDialogClick(int templateId, const Asked& asked);
+
+    std::vector<Asked> History() const;
+    void Clear();
+
+  private:
+    mutable std::mutex mutex_;
+    std::deque<int> boxes_;
+    std::deque<std::string> files_;
+    std::deque<std::pair<int, int>> clicks_;
+    std::vector<Asked> history_;
+};
+inline AutoAnswers& TheAutoAnswers();
+
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
 
     // A message box; returns IDOK, IDYES, IDNO, ... as pressed.
@@ -23,8 +256,8 @@ public:
                              std::intptr_t lParam) = 0;
     // Delivers a message to the window's procedure and returns its result. From the owning
     // thread it is a direct call.
-    virtual std::intptr_t SendMessage(WindowHandle window, std::uint32_t id,
-                                      std::uintptr_t wParam, std::intptr_t lParam) = 0;
+    virtual std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                                      std::intptr_t lParam) = 0;
     // Ends the calling thread's message loop with the given code.
     virtual void PostQuitMessage(int code) = 0;
 
@@ -37,24 +270,287 @@ public:
     virtual bool SetMenu(WindowHandle window, MenuHandle menu) = 0;
     // Moves the window's top-left corner to (x, y) without resizing or activating it.
     virtual bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) = 0;
+    // ---- Everything below has a default that fails quietly (a host without windows). ----
+
+    // Window classes and windows. A class names the procedure of its windows and the menu
+    // resource they get when created without one.
+    struct WindowClass {
+        std::string name;
+        WindowProc proc;
+        int menuResource = 0;
+        int iconResource = 0;
+    };
+    struct CreateParams {
+        std::uint32_t exStyle = 0;
+        std::string className;
+        std::string title;
+        std::uint32_t style = 0;
+        std::int32_t x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+        std::int32_t width = CW_USEDEFAULT, height = CW_USEDEFAULT;  // outer size
+        WindowHandle owner = kNoWindow;
+        MenuHandle menu = 0;  // 0: the class menu
+    };
+    virtual bool RegisterClass(const WindowClass&) { return false; }
+    // Creates a top-level window owned by the calling thread: its messages go to that thread's
+    // queue. kNoWindow on failure.
+    virtual WindowHandle CreateWindowEx(const CreateParams&) { return kNoWindow; }
+    // Destroys the window with its dialogs and controls; WM_DESTROY reaches their procedures
+    // when called on the owning thread.
+    virtual bool DestroyWindow(WindowHandle) { return false; }
+    virtual bool IsWindow(WindowHandle) { return false; }
+    // Returns whether the window was visible before.
+    virtual bool ShowWindow(WindowHandle, int /*command*/) { return false; }
+    // Sends WM_PAINT to the window's procedure now (owning thread).
+    virtual bool UpdateWindow(WindowHandle) { return false; }
+    // Marks the client area for repainting: a WM_PAINT is posted unless one is waiting.
+    virtual bool InvalidateRect(WindowHandle, const Rect* /*rect*/, bool /*erase*/) {
+        return false;
+    }
+    virtual bool SetWindowText(WindowHandle, const char*) { return false; }
+    virtual std::string GetWindowText(WindowHandle) { return {}; }
+    virtual Rect GetClientRect(WindowHandle) { return {}; }
+    virtual Point ClientToScreen(WindowHandle, Point client) { return client; }
+    // Position (outer top-left) and outer size, as flags allow; insertAfter HWND_TOPMOST or
+    // HWND_NOTOPMOST changes the stays-on-top state unless SWP_NOZORDER.
+    virtual bool SetWindowPos(WindowHandle, WindowHandle /*insertAfter*/, std::int32_t,
+                              std::int32_t, std::int32_t, std::int32_t, std::uint32_t /*flags*/) {
+        return false;
+    }
+    // The outer rectangle a window needs around a client rectangle, for its current frame and
+    // with or without its menu bar.
+    virtual Rect AdjustWindowRect(WindowHandle, Rect client, bool /*withMenu*/) { return client; }
+    // Returns whether the window was disabled before.
+    virtual bool EnableWindow(WindowHandle, bool) { return false; }
+    virtual bool IsWindowEnabled(WindowHandle) { return false; }
+    virtual bool SetForegroundWindow(WindowHandle) { return false; }
+    virtual bool SetFocus(WindowHandle) { return false; }
+    // Window data slots (GWLP_USERDATA0, DWLP_USER); Set returns the old value.
+    virtual std::intptr_t GetWindowLongPtr(WindowHandle, int /*index*/) { return 0; }
+    virtual std::intptr_t SetWindowLongPtr(WindowHandle, int /*index*/, std::intptr_t) { return 0; }
+    virtual std::int32_t GetWindowStyle(WindowHandle, int /*index*/) { return 0; }
+    virtual int GetSystemMetrics(int) { return 0; }
+
+    // Message routing, on the thread that owns the window.
+    // Calls the procedure of the message's window; returns its result (0 for thread messages
+    // and windows that are gone).
+    virtual std::intptr_t DispatchMessage(const Message&) { return 0; }
+    // The default handling: WM_CLOSE destroys the window; everything else answers 0.
+    virtual std::intptr_t DefWindowProc(WindowHandle, std::uint32_t, std::uintptr_t,
+                                        std::intptr_t) {
+        return 0;
+    }
+    // When the message belongs to the dialog (the dialog itself or one of its controls), hands
+    // it to the dialog procedure with the dialog's default handling and answers true.
+    virtual bool IsDialogMessage(WindowHandle /*dialog*/, const Message&) { return false; }
+    // Key strokes are translated into commands on the GUI side, before a focused control sees
+    // them, for every window that uses a table (UseAccelerators); they arrive as WM_COMMAND
+    // with notification 1 addressed to that window. This answers true for such a command of
+    // this table meant for window (or one of its controls) and passes it to window's procedure.
+    virtual bool TranslateAccelerator(WindowHandle /*window*/, AcceleratorHandle, const Message&) {
+        return false;
+    }
+    virtual AcceleratorHandle LoadAccelerators(int /*resourceId*/) { return 0; }
+    // Key strokes in the window (and in its controls) are matched against table from now on; 0
+    // stops it.
+    virtual bool UseAccelerators(WindowHandle, AcceleratorHandle) { return false; }
+
+    // Menus. A menu may be the submenu of several items (the context menu shares the bar's
+    // popups); destroying a menu destroys the submenus that no other menu still uses.
+    virtual MenuHandle LoadMenu(int /*resourceId*/) { return 0; }
+    virtual MenuHandle CreateMenu() { return 0; }
+    virtual MenuHandle CreatePopupMenu() { return 0; }
+    virtual bool DestroyMenu(MenuHandle) { return false; }
+    virtual bool IsMenu(MenuHandle) { return false; }
+    // -1 for a menu that does not exist.
+    virtual int GetMenuItemCount(MenuHandle) { return -1; }
+    virtual bool GetMenuItemInfo(MenuHandle, int /*position*/, MenuItemInfo*) { return false; }
+    virtual bool InsertMenuItem(MenuHandle, int /*position*/, const MenuItemInfo&) { return false; }
+    virtual bool AppendMenu(MenuHandle, std::uint32_t /*flags*/, int /*idOrSubmenu*/,
+                            const char* /*text*/) {
+        return false;
+    }
+    // By command id (searching submenus) or, with MF_BYPOSITION, by position. The submenu of a
+    // removed item stays alive.
+    virtual bool RemoveMenu(MenuHandle, int /*item*/, std::uint32_t /*flags*/) { return false; }
+    virtual MenuHandle GetSubMenu(MenuHandle, int /*position*/) { return 0; }
+    virtual int GetMenuItemID(MenuHandle, int /*position*/) { return -1; }
+    // Previous state (MF_CHECKED or MF_UNCHECKED), or -1 when the item does not exist.
+    virtual int CheckMenuItem(MenuHandle, int /*item*/, std::uint32_t /*flags*/) { return -1; }
+    // The item's text (by command, searching submenus); false when there is no such item.
+    virtual bool GetMenuString(MenuHandle, int /*item*/, std::uint32_t /*flags*/, std::string*) {
+        return false;
+    }
+    // Makes submenu the submenu of the item with that command id.
+    virtual bool SetMenuItemSubMenu(MenuHandle, int /*commandId*/, MenuHandle /*submenu*/) {
+        return false;
+    }
+    // Shows the popup at a screen point and returns at once; the chosen command is posted to
+    // window as WM_COMMAND (notification 0).
+    virtual bool TrackPopupMenu(MenuHandle, std::uint32_t /*flags*/, std::int32_t, std::int32_t,
+                                WindowHandle) {
+        return false;
+    }
+    virtual bool DrawMenuBar(WindowHandle) { return false; }
+
+    // Dialogs from templates. The procedure runs on the calling thread: WM_INITDIALOG (wParam
+    // the first control, lParam param) before the call returns, later messages through the
+    // thread's loop (IsDialogMessage).
+    virtual WindowHandle CreateDialogParam(int /*templateId*/, WindowHandle /*owner*/, DialogProc,
+                                           std::intptr_t /*param*/) {
+        return kNoWindow;
+    }
+    // Runs a nested loop on the calling thread until EndDialog; the owner is disabled
+    // meanwhile. -1 when the dialog cannot be made.
+    virtual std::intptr_t DialogBoxParam(int /*templateId*/, WindowHandle /*owner*/, DialogProc,
+                                         std::intptr_t /*param*/) {
+        return -1;
+    }
+    virtual bool EndDialog(WindowHandle, std::intptr_t /*result*/) { return false; }
+    virtual WindowHandle GetDlgItem(WindowHandle, int /*id*/) { return kNoWindow; }
+    virtual int GetDlgCtrlID(WindowHandle) { return 0; }
+    virtual std::int32_t GetDlgItemInt(WindowHandle, int, bool* ok, bool /*isSigned*/) {
+        if (ok) *ok = false;
+        return 0;
+    }
+    virtual bool SetDlgItemInt(WindowHandle, int, std::int32_t, bool /*isSigned*/) { return false; }
+    virtual bool GetDlgItemText(WindowHandle, int, std::string*) { return false; }
+    virtual bool SetDlgItemText(WindowHandle, int, const char*) { return false; }
+    virtual bool CheckDlgButton(WindowHandle, int, std::uint32_t /*state*/) { return false; }
+    virtual std::uint32_t IsDlgButtonChecked(WindowHandle, int) { return BST_UNCHECKED; }
+    // Checks check and clears the others of first..last.
+    virtual bool CheckRadioButton(WindowHandle, int /*first*/, int /*last*/, int /*check*/) {
+        return false;
+    }
+    // BM_GETCHECK, BM_SETCHECK, WM_SETTEXT (lParam a const char*), WM_GETTEXTLENGTH.
+    virtual std::intptr_t SendDlgItemMessage(WindowHandle, int, std::uint32_t, std::uintptr_t,
+                                             std::intptr_t) {
+        return 0;
+    }
+    // The control of the dialog at a client point, the dialog itself when none is there.
+    virtual WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point) { return dialog; }
+
+    // File dialogs; they wait for the user on the calling thread, never on the GUI thread.
+    virtual FileDialogResult GetOpenFileName(const FileDialogRequest&) { return {}; }
+    virtual FileDialogResult GetSaveFileName(const FileDialogRequest&) { return {}; }
+
+    // Dropped files: WM_DROPFILES carries a drop handle in wParam.
+    virtual bool DragAcceptFiles(WindowHandle, bool) { return false; }
+    virtual int DragQueryFileCount(DropHandle) { return 0; }
+    virtual bool DragQueryFile(DropHandle, int /*index*/, std::string*) { return false; }
+    virtual void DragFinish(DropHandle) {}
+
+    // The cursor. ClipCursor keeps the pointer of mouse messages inside a screen rectangle
+    // (null frees it).
+    virtual bool ClipCursor(const Rect*) { return false; }
+    virtual Point GetCursorPos() { return {}; }
+    virtual CursorHandle LoadCursor(int /*resourceId*/) { return 0; }
+    // Shows cursor over the control that the calling thread's last mouse message came from;
+    // returns the previous one.
+    virtual CursorHandle SetCursor(CursorHandle) { return 0; }
+
+    // Drawing contexts of a window, for presenting frames. BeginPaint/EndPaint bracket WM_PAINT.
+    virtual DrawingContext* GetWindowDc(WindowHandle) { return nullptr; }
+    virtual void ReleaseWindowDc(WindowHandle, DrawingContext*) {}
+    virtual DrawingContext* BeginPaint(WindowHandle window) { return GetWindowDc(window); }
+    virtual void EndPaint(WindowHandle window, DrawingContext* dc) { ReleaseWindowDc(window, dc); }
+
+    // Waits at most timeoutMs for done() to hold while window-host calls go on being served;
+    // true when it held. For the main thread waiting for a game thread to end.
+    virtual bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // The answers that stand in for the user (tests, headless runs).
+    AutoAnswers& Answers() { return TheAutoAnswers(); }
 };
+
+inline void AutoAnswers::PushBox(int result) {
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(result);
+}
+
+inline void AutoAnswers::PushFile(std::string path) {
+    std::lock_guard lock(mutex_);
+    files_.push_back(std::move(path));
+}
+
+inline void AutoAnswers::PushDialogClick(int templateId, int controlId) {
+    std::lock_guard lock(mutex_);
+    clicks_.emplace_back(templateId, controlId);
+}
+
+inline std::optional<int> AutoAnswers::TakeBox(const Asked& asked) {
+    std::lock_guard lock(mutex_);
+    history_.push_back(asked);
+    if (boxes_.empty()) return std::nullopt;
+    const int result = boxes_.front();
+    boxes_.pop_front();
+    return result;
+}
+
+inline std::optional<std::string> AutoAnswers::TakeFile(const Asked& asked) {
+    std::lock_guard lock(mutex_);
+    history_.push_back(asked);
+    if (files_.empty()) return std::nullopt;
+    std::string path = std::move(files_.front());
+    files_.pop_front();
+    return path;
+}
+
+inline std::optional<int> AutoAnswers::TakeDialogClick(int templateId, const Asked& asked) {
+    std::lock_guard lock(mutex_);
+    history_.push_back(asked);
+    for (auto it = clicks_.begin(); it != clicks_.end(); ++it) {
+        if (it->first == templateId) {
+            const int control = it->second;
+            clicks_.erase(it);
+            return control;
+        }
+    }
+    return std::nullopt;
+}
+
+inline std::vector<AutoAnswers::Asked> AutoAnswers::History() const {
+    std::lock_guard lock(mutex_);
+    return history_;
+}
+
+inline void AutoAnswers::Clear() {
+    std::lock_guard lock(mutex_);
+    boxes_.clear();
+    files_.clear();
+    clicks_.clear();
+    history_.clear();
+}
+
+inline AutoAnswers& TheAutoAnswers() {
+    static AutoAnswers answers;
+    return answers;
+}
 
 inline constexpr int GWL_STYLE = 0;
 inline constexpr int GWL_EXSTYLE = 1;
 
 // Answers on the console: boxes go to standard error and questions answer No.
 class ConsoleHost : public WindowHost {
-public:
-    int MessageBox(WindowHandle, const char* text, const char* caption,
+  public:
+    int MessageBox(WindowHandle owner, const char* text, const char* caption,
                    std::uint32_t style) override {
+        const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::MessageBox, caption ? caption : "",
+                                       text ? text : "", style, owner};
+        if (auto answer = TheAutoAnswers().TakeBox(asked)) return *answer;
         std::fprintf(stderr, "%s %s\n", caption ? caption : "", text ? text : "");
         return (style & MB_YESNO) ? IDNO : IDOK;
     }
     bool PostMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
         return false;
     }
-    std::intptr_t SendMessage(WindowHandle, std::uint32_t, std::uintptr_t,
-                              std::intptr_t) override {
+    std::intptr_t SendMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
         return 0;
     }
     void PostQuitMessage(int) override {}
@@ -80,6 +576,8 @@ inline WindowHost& Host() {
     return h ? *h : console;
 }
 // Installs a host for the process (nullptr returns to the console host). Call before threads start.
-inline void InstallHost(WindowHost* host) { detail::InstalledHost() = host; }
+inline void InstallHost(WindowHost* host) {
+    detail::InstalledHost() = host;
+}
 
 }  // namespace kivo::platform
