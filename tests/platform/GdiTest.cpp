@@ -17,7 +17,7 @@
 namespace kivo::platform {
 namespace {
 
-// The game's palette (Part 2.1).
+// The game's fixed 8-bit palette.
 std::vector<PaletteEntry> GamePalette() {
     std::vector<PaletteEntry> p(256);
     for (int i = 0; i < 256; ++i) {
