@@ -52,13 +52,15 @@ std::size_t ReadSome(platform::File& file, void* data, std::size_t size, int lin
 void MelveEngine::Save(platform::File& file, bool imageOnly) {
     WriteAll(file, "Kivo", 4, __LINE__);
 
-    // The picture is written without the molecules. If writing fails, pixel access is given
-    // back and each molecule reappears at the next frame from its intact under value.
+    // The picture is written without the molecules, which are drawn again afterwards, also when
+    // writing fails: otherwise the next frame would let molecules step into each other's
+    // erased pixels.
     surface.Lock();
     PaintMolecules(false);
     try {
         surface.WriteImage(file);
     } catch (...) {
+        PaintMolecules(true);
         surface.Unlock();
         throw;
     }
@@ -134,7 +136,9 @@ bool MelveEngine::Load(platform::File& file) {
         while (i < n) {
             const std::uint32_t left = n - i;
             const std::size_t want = left < kRecordsPerChunk ? left : kRecordsPerChunk;
-            const std::size_t got = ReadSome(file, chunk.data(), want * kRecordSize, __LINE__);
+            std::size_t got = 0;
+            const bool ok = file.ReadFile(chunk.data(), want * kRecordSize, &got);
+            if (got > want * kRecordSize) got = 0;
             const std::uint8_t* p = chunk.data();
             for (std::size_t r = 0; r < got / kRecordSize; ++r, ++i, p += kRecordSize) {
                 molecules[i].position = GetU32(p);
@@ -142,6 +146,8 @@ bool MelveEngine::Load(platform::File& file) {
                 molecules[i].pixel = 0;
                 molecules[i].under = 0;
             }
+            // A failed read keeps the records that arrived before it.
+            if (!ok) throw Error(kSource, __LINE__, nullptr);
             if (got < want * kRecordSize) {
                 // The file ends inside this record: a complete position still counts.
                 if (got % kRecordSize >= 4) molecules[i].position = GetU32(p);
