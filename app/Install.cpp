@@ -264,13 +264,14 @@ InstallPaths ResolveInstallPaths() {
             p.desktopDir = home + "/Desktop";
         }
     }
-    // The icon ships beside the program (installed tree) or in the source tree's resources.
-    for (const fs::path& candidate :
-         {exe.parent_path() / "kivo.png", exe.parent_path() / "resources/icons/kivo-file.png",
-          exe.parent_path().parent_path() / "resources/icons/kivo-file.png"}) {
-        if (fs::is_regular_file(candidate, ec)) {
-            p.iconSource = candidate.string();
-            break;
+    // The icons ship beside the program (an installed tree or a build tree).
+    const fs::path dir = exe.parent_path();
+    for (const fs::path& base : {dir / "icons", dir / "resources/icons"}) {
+        if (fs::is_regular_file(base / "kivo.png", ec) && p.appIconSource.empty()) {
+            p.appIconSource = (base / "kivo.png").string();
+        }
+        if (fs::is_regular_file(base / "kivo-file.png", ec) && p.fileIconSource.empty()) {
+            p.fileIconSource = (base / "kivo-file.png").string();
         }
     }
     return p;
@@ -302,8 +303,8 @@ void Install(const InstallPaths& paths, bool uninstall, bool startMenu, bool des
         if (!kept.empty()) escapedComment = kept;
     }
     WriteFileAtomically(paths.MimePackage(), MimeXml(escapedComment), false);
-    CopyIcon(paths.iconSource, paths.MimeIcon());
-    CopyIcon(paths.iconSource, paths.AppIcon());
+    CopyIcon(paths.fileIconSource, paths.MimeIcon());
+    CopyIcon(paths.appIconSource, paths.AppIcon());
     WriteFileAtomically(paths.OpenEntry(),
                         Entry("Kivo", program + " -load %f",
                               std::string("MimeType=") + kMimeType + ";\nNoDisplay=true\n"),

@@ -9,10 +9,11 @@ namespace kivo {
 
 // Where the integration files go, resolved from the environment (XDG base directories).
 struct InstallPaths {
-    std::string program;     // the program's real path
-    std::string dataHome;    // $XDG_DATA_HOME, or ~/.local/share
-    std::string desktopDir;  // the XDG desktop folder, or ~/Desktop
-    std::string iconSource;  // a PNG to install as the program's and the game file's icon, or ""
+    std::string program;         // the program's real path
+    std::string dataHome;        // $XDG_DATA_HOME, or ~/.local/share
+    std::string desktopDir;      // the XDG desktop folder, or ~/Desktop
+    std::string appIconSource;   // the program's icon (PNG), or "" for none
+    std::string fileIconSource;  // the game file's icon (PNG), or "" for none
 
     std::string MimePackage() const;     // the game-file type
     std::string MimeIcon() const;        // its icon

@@ -30,10 +30,12 @@ class InstallTest : public ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root / "My Games");
         std::ofstream(root / "icon.png") << "png";
+        std::ofstream(root / "file.png") << "file";
         paths.program = (root / "My Games" / "kivo").string();
         paths.dataHome = (root / "share").string();
         paths.desktopDir = (root / "Desktop").string();
-        paths.iconSource = (root / "icon.png").string();
+        paths.appIconSource = (root / "icon.png").string();
+        paths.fileIconSource = (root / "file.png").string();
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -53,7 +55,8 @@ TEST_F(InstallTest, PlainStartWritesAssociationAndUninstallEntryOnly) {
     std::string mime = Read(paths.MimePackage());
     EXPECT_NE(mime.find("<comment>Kivo Saved Game</comment>"), std::string::npos);
     EXPECT_NE(mime.find("<glob pattern=\"*.kivogame\"/>"), std::string::npos);
-    EXPECT_EQ(Read(paths.MimeIcon()), "png");
+    EXPECT_EQ(Read(paths.MimeIcon()), "file");
+    EXPECT_EQ(Read(paths.AppIcon()), "png");
     EXPECT_FALSE(fs::exists(paths.MenuEntry()));
     EXPECT_FALSE(fs::exists(paths.DesktopEntry()));
 }
