@@ -54,7 +54,8 @@ class MemoryDisplayDriver final : public DisplayDriver {
     // wait returns at once.
     void SetVerticalBlankHook(std::function<void()> hook);
 
-    // Makes the next count calls of operation fail with code. operation is a call's name
+    // Makes the next count calls of operation fail with code (a failure code; a success code
+    // lets the call run as usual). operation is a call's name
     // ("Lock", "Blt", "CreateSurface", "GetDC", "IsLost", "SetHWnd", ...), matching every
     // object; "Primary.<name>" or "Offscreen.<name>" matches only those surfaces' calls.
     void FailNext(const std::string& operation, HRESULT code, int count = 1);
