@@ -138,7 +138,7 @@ class QtSettingsKey final : public SettingsKey {
         QString key;
         if (!KeyFor(name, &key)) return false;
         if (file_.empty()) return Fail(ENOENT);
-        QSettings settings(QString::fromStdString(file_), QSettings::IniFormat);
+        QSettings settings(QString::fromStdString(file_), QSettings::NativeFormat);
         if (settings.status() == QSettings::AccessError) return Fail(EACCES);
         const QVariant value = settings.value(key);
         if (!value.isValid()) return Fail(ENOENT);
@@ -158,7 +158,7 @@ class QtSettingsKey final : public SettingsKey {
         QString key;
         if (!KeyFor(name, &key)) return false;
         if (file_.empty()) return Fail(EISDIR);
-        QSettings settings(QString::fromStdString(file_), QSettings::IniFormat);
+        QSettings settings(QString::fromStdString(file_), QSettings::NativeFormat);
         settings.setValue(key, Encode(type, static_cast<const std::uint8_t*>(data), size));
         settings.sync();
         switch (settings.status()) {

@@ -7,7 +7,7 @@
 //   "Software\Org"            the directory <config>/Org (created; its parent must exist)
 //   "Software\Org\App"        the ini file <config>/Org/App.conf, created empty; for "Tandrel"
 //                             and "Kivo" the file of QSettings' organisation "Tandrel",
-//                             application "Kivo"
+//                             application "Kivo" in the native (ini) format
 //   "Software\Org\App\A\B"    the group A/B inside that file
 // Only file and group keys hold values. 32- and 64-bit numbers are stored as decimal text and any
 // value that is such a text reads back as a number of that size (so a text value that looks like

@@ -122,7 +122,11 @@ TEST_F(QtSettingsTest, SavedColoursReadBackAsNumbers) {
         prefs.LightMolCol = 0xFFFFFFFF;
         prefs.SaveColours();
     }
-    QSettings ini(QString::fromStdString(File()), QSettings::IniFormat);
+    // The file is the one QSettings itself uses for organisation "Tandrel", application "Kivo".
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config_));
+    QSettings ini(QSettings::NativeFormat, QSettings::UserScope, "Tandrel", "Kivo");
+    EXPECT_EQ(ini.fileName().toStdString(), File());
     EXPECT_EQ(ini.value("NormalMolCol").toString(), QStringLiteral("16711680"));
     EXPECT_EQ(ini.value("LightMolCol").toString(), QStringLiteral("4294967295"));
 
