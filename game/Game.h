@@ -1,0 +1,200 @@
+// One open game: its playfield, engine, tools, windows and the thread that runs them.
+//
+// The main thread constructs a Game (the thread starts at once) and deletes it; everything
+// else runs on the game thread. Game.cpp: construction, the thread, the loop, the frame and
+// the thread commands; GameSecond.cpp: the once-a-second work; WindowProc.cpp: the window
+// procedure and its commands; Toolbox.cpp: the toolbox; Dialogs*.cpp: the game's dialogs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "engine/MelveEngine.h"
+#include "game/Calibration.h"
+#include "platform/Messages.h"
+#include "platform/Types.h"
+#include "platform/WindowHost.h"
+#include "prefs/Preferences.h"
+#include "surface/PixelSurface.h"
+#include "tools/ToolDriver.h"
+#include "tools/Tools.h"
+
+namespace kivo {
+
+// Process-wide: the debug read-out ("-debug", toggled by the End key in any game).
+// GdiOnly/SetGdiOnly live in surface/PixelSurface.h.
+extern std::atomic<bool> DebugMode;
+
+// Where menus, dialogs and accelerators come from (one program image: a nominal handle).
+using ModuleHandle = std::uintptr_t;
+
+// Resource ids and command ids the game uses.
+inline constexpr int kGameMenuResource = 102;
+inline constexpr int kAboutDialog = 103;
+inline constexpr int kAcceleratorResource = 105;
+inline constexpr int kCountDialog = 106;
+inline constexpr int kCalibrationNotice = 107;
+inline constexpr int kToolboxDialog = 111;
+inline constexpr int kInstallDialog = 117;
+inline constexpr int kColoursDialog = 118;
+
+inline constexpr std::uint16_t kCountDialogClosed = 1008;    // thread command, lParam 1 OK
+inline constexpr std::uint16_t kColoursDialogClosed = 1043;  // thread command, lParam indices
+inline constexpr std::uint16_t kLoadGameCommand = 40012;     // thread command and menu command
+inline constexpr int kQuickLoadCommand = 40023;              // the "Quick load" item
+inline constexpr int kFirstQuickLoadId = 39999;              // then downwards
+
+inline constexpr const char* kMainWindowClass = "MainWndClass";
+inline constexpr std::int32_t kPlayfieldWidth = 640;
+inline constexpr std::int32_t kPlayfieldHeight = 480;
+inline constexpr std::uint32_t kStartMolecules = 100;
+inline constexpr std::uint32_t kStopWaitMs = 3000;
+
+class Game {
+  public:
+    // Main thread. Returns with the game thread running and its message queue made, so that
+    // ThreadId can be posted to at once. Raises Error (source file "Game") on failure.
+    Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
+         std::int32_t showCommand);
+    // Stop, then the tools (reverse order) and Prefs (Close; a failure is not reported).
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Main thread: asks a running thread to quit and waits at most 3000 ms (serving window-host
+    // calls meanwhile); a thread that does not end is detached and left to the process end.
+    // Then releases whatever is still held.
+    void Stop();
+
+    // The thread's start routine: ThreadMain's result becomes ExitCode.
+    static void GameThreadEntry(Game* game);
+    // Start-up, loop, end. Returns the exit code.
+    int ThreadMain();
+
+    // Game thread only.
+    void RunFrame();
+    // A frame without Step: the molecules drawn over what the tools have just painted.
+    void RedrawFrame();
+    void FitWindow();
+    void UpdateMenuChecks();
+    // The once-a-second work, before every frame of an unpaused game.
+    void SecondTick();
+
+    // The window procedure of the game window (through MainWndClass's procedure).
+    std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message,
+                             std::uintptr_t wParam, std::intptr_t lParam);
+
+    // The thread commands (WM_COMMAND without a window).
+    void ThreadCommand(std::uint16_t id, std::intptr_t lParam);
+    void CountDialogClosed(std::intptr_t lParam);    // 1008
+    void ColoursDialogClosed(std::intptr_t lParam);  // 1043
+    void LoadGameFile();                             // 40012: the file named in Name
+
+    // The toolbox: tool selection and check boxes; the docking rule.
+    void SyncToolbox();
+    void DockToolbox(platform::WindowPos& record, bool moving);
+    // The toolbox's dialog procedure (the Game in its DWLP_USER slot).
+    static std::intptr_t ToolboxProc(platform::WindowHandle dialog, std::uint32_t message,
+                                     std::uintptr_t wParam, std::intptr_t lParam);
+
+    // The window procedure's parts (WindowProc.cpp).
+    void PlaceToolbox();
+    void OnKey(std::uint32_t key, bool down);
+    void OnCommand(std::uintptr_t wParam, std::intptr_t lParam);
+    void OpenLoadDialog();
+    void SaveGame();
+    void ShowHelp();
+    void ShowAbout();
+
+    // The dialogs' procedures (Dialogs*.cpp); the calibration notice's handles nothing.
+    static std::intptr_t CountDialogProc(platform::WindowHandle dialog, std::uint32_t message,
+                                         std::uintptr_t wParam, std::intptr_t lParam);
+    static std::intptr_t ColoursDialogProc(platform::WindowHandle dialog, std::uint32_t message,
+                                           std::uintptr_t wParam, std::intptr_t lParam);
+    static std::intptr_t AboutDialogProc(platform::WindowHandle dialog, std::uint32_t message,
+                                         std::uintptr_t wParam, std::intptr_t lParam);
+    static std::intptr_t CalibrationNoticeProc(platform::WindowHandle, std::uint32_t,
+                                               std::uintptr_t, std::intptr_t) {
+        return 0;
+    }
+
+    // Procedures run by the host (window, toolbox, dialogs) catch what they raise here; the
+    // loop raises it again, so that an Error inside a procedure ends the game like any other.
+    void CarryError(std::exception_ptr error);
+    void RaiseCarriedError();
+
+    // ---- The data model, in this order. ----
+    platform::WindowHandle Window = platform::kNoWindow;
+    std::unique_ptr<MelveEngine> Engine;
+    std::unique_ptr<PixelSurface> Surface;
+    // Calibrating, FpsHistory, FpsHistoryPos and FpsTable (with the calibration step).
+    FrameRate Rate;
+    // The game thread's id; 0 once it has ended (read by the main thread).
+    std::atomic<platform::ThreadId> ThreadId{platform::kNoThread};
+    Preferences Prefs;
+    ModuleHandle Instance = 0;
+    char Name[1024] = {};
+    platform::MenuHandle Menu = 0;
+    platform::MenuHandle ContextMenu = 0;
+    platform::MenuHandle QuickLoadMenu = 0;
+    platform::AcceleratorHandle Accelerators = 0;
+    std::thread ThreadHandle;
+    std::uint32_t MainThreadId = 0;
+    std::int32_t ShowCommand = platform::SW_SHOWNORMAL;
+    Tool* CurrentTool = nullptr;
+    platform::WindowHandle CountDialog = platform::kNoWindow;
+    platform::WindowHandle ColoursDialog = platform::kNoWindow;
+    platform::WindowHandle CalibrationDialog = platform::kNoWindow;
+    std::int32_t Scale = 1;
+    std::int32_t CursorX = 0;
+    std::int32_t CursorY = 0;
+    bool LockX = false;
+    bool LockY = false;
+    bool Drawing = false;
+    bool Paused = true;
+    platform::WindowHandle Toolbox = platform::kNoWindow;
+    std::int32_t ToolboxDockSide = 1;
+    std::int32_t ToolboxDockOffset = 0;
+    LineTool Line;
+    CapTool Cap;
+    UpPumpTool UpPump;
+    LeftPumpTool LeftPump;
+    RightPumpTool RightPump;
+    FilterTool Filter;
+    LightFilterTool LightFilter;
+    NormalFilterTool NormalFilter;
+    // Feeds mouse input to CurrentTool (cursor, locks, the fill-call-read-back protocol).
+    ToolDriver Driver;
+
+    // ---- Beyond the data model. ----
+    // The loop's frame counter and time mark (none yet: empty), used by SecondTick.
+    std::int32_t FrameCounter = 0;
+    std::optional<std::uint32_t> TimeMark;
+    // The thread's exit code once it has ended: 0, the quit code, or 1 after an error.
+    std::atomic<int> ExitCode{0};
+
+  private:
+    // Start-up steps of ThreadMain.
+    void CreateGameWindow();
+    void BuildContextMenu();
+    void BuildQuickLoadMenu();
+    void CreateToolbox();
+    void DrawFrameBorder();
+    // The loop; returns the quit message's code.
+    int RunLoop();
+    // Routes one message addressed to a window (dialogs, accelerators, dispatch).
+    void RouteWindowMessage(const platform::Message& message);
+    // Releases what the thread created (engine, surface, toolbox, context menu, window).
+    void ReleaseThreadObjects() noexcept;
+    // Shows an error of the thread's top level (system-modal, owned by the window).
+    void ShowThreadError(const char* text, const char* caption) noexcept;
+
+    std::exception_ptr carried_;
+    std::atomic<bool> threadDone_{false};
+};
+
+}  // namespace kivo
