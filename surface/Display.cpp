@@ -185,7 +185,12 @@ void PixelSurface::Present(platform::DrawingContext* windowDc, std::int32_t x, s
             // The timer refuses a delay of 0 (a vertical-blank wait that returns at once): pace
             // by the shortest delay instead, and never leave the event unset.
             const std::uint32_t delay = FramePeriod ? FramePeriod : 1;
-            if (!CurrentClock().SetOneShotEvent(delay, FrameEvent)) FrameEvent->Set();
+            bool armed = false;
+            try {
+                armed = CurrentClock().SetOneShotEvent(delay, FrameEvent);
+            } catch (...) {
+            }
+            if (!armed) FrameEvent->Set();
 
             if (!GdiOnly()) {
                 result = PrimarySurface->Blt(&dest, BackingSurface.get(), &source, DDBLT_ASYNC, 0);
@@ -300,6 +305,9 @@ void PixelSurface::ReleaseDisplay() noexcept {
             DisplayPalette.reset();
             PrimarySurface.reset();
         }
+        // Left over when construction failed before the primary surface existed.
+        Clipper.reset();
+        DisplayPalette.reset();
         if (BackingSurface) {
             if (SurfaceDc) BackingSurface->ReleaseDC(SurfaceDc);
             SurfaceDc = nullptr;
