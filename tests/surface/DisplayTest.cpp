@@ -518,6 +518,20 @@ TEST_F(DisplayTest, ZeroFramePeriodPacesByOneMillisecond) {
     EXPECT_TRUE(s.FrameEvent->IsSignalled());
 }
 
+// A period the timer refuses (above its largest delay) must not leave the next Present waiting.
+TEST_F(DisplayTest, PeriodTheTimerRefusesDoesNotBlock) {
+    std::vector<std::uint32_t> slow(11, 2000000);
+    Script(slow);
+    PixelSurface8 s(kWindow, 16, 16);
+    ASSERT_EQ(s.FramePeriod, 2000000u);
+    Script({0, 0});
+    s.Present(nullptr, 0, 0, 1);
+    EXPECT_TRUE(clock_.ArmedDelays().empty());
+    EXPECT_TRUE(s.FrameEvent->IsSignalled());
+    s.Present(nullptr, 0, 0, 1);
+    EXPECT_EQ(driver_.PresentCount(), 2);
+}
+
 // With the system clock and a vertical-blank wait that returns at once, presenting never blocks.
 TEST_F(DisplayTest, ZeroFramePeriodNeverBlocksOnTheSystemClock) {
     InstallClock(nullptr);
