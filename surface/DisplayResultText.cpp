@@ -32,8 +32,9 @@ constexpr ResultText kTexts[] = {
      "An exception was encountered while performing the requested operation."},  // DDERR_EXCEPTION
     {0x8876005Au,
      "Height of rectangle provided is not a multiple of reqd alignment."},  // DDERR_HEIGHTALIGN
-    {0x8876005Fu, "Unable to match primary surface creation request with existing primary "
-                  "surface."},  // DDERR_INCOMPATIBLEPRIMARY
+    {0x8876005Fu,
+     "Unable to match primary surface creation request with existing primary "
+     "surface."},  // DDERR_INCOMPATIBLEPRIMARY
     {0x88760064u,
      "One or more of the caps bits passed to the callback are incorrect."},  // DDERR_INVALIDCAPS
     {0x8876006Eu, "DirectDraw does not support the provided cliplist."},  // DDERR_INVALIDCLIPLIST
@@ -191,16 +192,17 @@ constexpr ResultText kTexts[] = {
      "exclusive."},  // DDERR_EXCLUSIVEMODEALREADYSET
     {0x88760246u,
      "An attempt has been made to flip a surface that is not flippable."},  // DDERR_NOTFLIPPABLE
-    {0x88760247u, "Can't duplicate primary & 3D surfaces, or surfaces that are implicitly "
-                  "created."},  // DDERR_CANTDUPLICATE
+    {0x88760247u,
+     "Can't duplicate primary & 3D surfaces, or surfaces that are implicitly "
+     "created."},  // DDERR_CANTDUPLICATE
     {0x88760248u,
      "Surface was not locked.  An attempt to unlock a surface that was not locked at all, or "
      "by this process, has been attempted."},                   // DDERR_NOTLOCKED
     {0x88760249u, "Windows can not create any more DCs."},      // DDERR_CANTCREATEDC
     {0x8876024Au, "No DC was ever created for this surface."},  // DDERR_NODC
-    {
-        0x8876024Bu, "This surface can not be restored because it was created in a different "
-                     "mode."},  // DDERR_WRONGMODE
+    {0x8876024Bu,
+     "This surface can not be restored because it was created in a different "
+     "mode."},  // DDERR_WRONGMODE
     {0x8876024Cu,
      "This surface can not be restored because it is an implicitly created surface."},  // DDERR_IMPLICITLYCREATED
     {0x8876024Du, "The surface being used is not a palette-based surface."},  // DDERR_NOTPALETTIZED
