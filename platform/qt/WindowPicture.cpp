@@ -139,17 +139,27 @@ QPoint PictureWidget::MapToClient(QPoint widgetPos) const {
     if (!fullScreen_) return widgetPos;
     QRect t = TargetRect();
     if (t.isEmpty()) return {};
-    return {static_cast<int>(
-                FloorDiv(std::int64_t{widgetPos.x() - t.x()} * logical_.width(), t.width())),
-            static_cast<int>(
-                FloorDiv(std::int64_t{widgetPos.y() - t.y()} * logical_.height(), t.height()))};
+    // The playfield pixel painted there: the one under the widget pixel's centre, the left
+    // (upper) one when the centre falls on the border between two, as the painter samples.
+    auto map = [](int p, int origin, int logical, int target) {
+        const std::int64_t num = (2 * (std::int64_t{p} - origin) + 1) * logical;
+        return static_cast<int>(-FloorDiv(-num, 2 * std::int64_t{target}) - 1);
+    };
+    return {map(widgetPos.x(), t.x(), logical_.width(), t.width()),
+            map(widgetPos.y(), t.y(), logical_.height(), t.height())};
 }
 
 QPoint PictureWidget::MapFromClient(QPoint clientPos) const {
     if (!fullScreen_) return clientPos;
     QRect t = TargetRect();
-    return {t.x() + static_cast<int>(std::int64_t{clientPos.x()} * t.width() / logical_.width()),
-            t.y() + static_cast<int>(std::int64_t{clientPos.y()} * t.height() / logical_.height())};
+    if (t.isEmpty()) return t.topLeft();
+    // The first widget pixel whose centre shows the playfield pixel.
+    auto map = [](int c, int origin, int logical, int target) {
+        const std::int64_t num = 2 * std::int64_t{c} * target - logical;
+        return origin + static_cast<int>(FloorDiv(num, 2 * std::int64_t{logical}) + 1);
+    };
+    return {map(clientPos.x(), t.x(), logical_.width(), t.width()),
+            map(clientPos.y(), t.y(), logical_.height(), t.height())};
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {

@@ -78,7 +78,7 @@ class PictureWidget : public QWidget {
     // Maps a widget position to playfield (client) coordinates; identity when windowed. Points
     // on the bars map outside the playfield.
     QPoint MapToClient(QPoint widgetPos) const;
-    // The inverse: where a playfield position appears in the widget.
+    // The inverse: the first widget pixel showing a playfield pixel.
     QPoint MapFromClient(QPoint clientPos) const;
 
   protected:
