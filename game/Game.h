@@ -69,6 +69,8 @@ class Game {
     // calls meanwhile); a thread that does not end is detached and left to the process end.
     // Then releases whatever is still held.
     void Stop();
+    // Stop gave up waiting for the thread: the object must be left to the process end.
+    bool Abandoned() const { return abandoned_; }
 
     // The thread's start routine: ThreadMain's result becomes ExitCode.
     static void GameThreadEntry(Game* game);
@@ -195,6 +197,7 @@ class Game {
 
     std::exception_ptr carried_;
     std::atomic<bool> threadDone_{false};
+    bool abandoned_ = false;
 };
 
 }  // namespace kivo

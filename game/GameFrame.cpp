@@ -1,0 +1,130 @@
+// A frame of the game, the window's fit and menu checks, and the once-a-second work.
+#include <cstring>
+
+#include "core/Error.h"
+#include "game/Game.h"
+#include "game/Names.h"
+#include "platform/Clock.h"
+#include "platform/Gdi.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+
+}  // namespace
+
+void Game::RunFrame() {
+    Surface->Lock();
+    Engine->Step();
+    Surface->Unlock();
+    const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
+    platform::DrawingContext* dc = Host().GetWindowDc(Window);
+    Surface->Present(dc, origin.x, origin.y, Scale);
+    Host().ReleaseWindowDc(Window, dc);
+}
+
+void Game::RedrawFrame() {
+    Surface->Lock();
+    // A tool may have painted over a molecule: what it painted becomes what lies under the
+    // molecule, so that it shows when the molecule moves on. Every molecule is then drawn on top.
+    PixelSurface& surface = *Surface;
+    Molecule* molecules = Engine->molecules.get();
+    for (std::uint32_t i = 0; i < Engine->count; ++i) {
+        Molecule& m = molecules[i];
+        const std::uint32_t value = surface.GetPixelValue(m.position);
+        if (value != m.pixel) m.under = value;
+        surface.SetPixelValue(m.position, m.pixel);
+    }
+    Surface->Unlock();
+    const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
+    platform::DrawingContext* dc = Host().GetWindowDc(Window);
+    Surface->Present(dc, origin.x, origin.y, Scale);
+    Host().ReleaseWindowDc(Window, dc);
+}
+
+void Game::FitWindow() {
+    auto& host = Host();
+    const std::int32_t side = ToolboxDockSide;
+    const std::int32_t offset = ToolboxDockOffset;
+    const platform::Rect client{0, 0, static_cast<std::int32_t>(Surface->Width) * Scale,
+                                static_cast<std::int32_t>(Surface->Height) * Scale};
+    // In full screen the window has no menu.
+    const bool withMenu = host.GetMenu(Window) != 0;
+    const platform::Rect outer = host.AdjustWindowRect(Window, client, withMenu);
+    host.SetWindowPos(Window, platform::HWND_TOP, 0, 0, outer.right - outer.left,
+                      outer.bottom - outer.top,
+                      platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    host.SetWindowText(Window, WindowTitle(Name).c_str());
+    // Whatever the docking rule did while the window changed is undone; a floating toolbox is
+    // docked to the left again.
+    ToolboxDockSide = side == 0 ? 1 : side;
+    ToolboxDockOffset = offset;
+    host.PostMessage(Window, platform::WM_MOVE, 0, 0);
+}
+
+void Game::UpdateMenuChecks() {
+    struct Check {
+        int id;
+        bool on;
+    };
+    const Check checks[] = {
+        {40018, Paused},
+        {40003, Scale == 2},
+        {40011, Engine->densities},
+        {40024, !Engine->filterOpen},
+        {40027, GdiOnly()},
+    };
+    for (const Check& check : checks) {
+        const std::uint32_t flags =
+            platform::MF_BYCOMMAND | (check.on ? platform::MF_CHECKED : platform::MF_UNCHECKED);
+        if (Host().CheckMenuItem(Menu, check.id, flags) < 0)
+            throw Error(kSource, __LINE__, nullptr);
+    }
+}
+
+void Game::SecondTick() {
+    platform::Clock& clock = platform::CurrentClock();
+    const std::uint32_t now = clock.TimeGetTime();
+    if (!TimeMark) {
+        TimeMark = now;
+        return;
+    }
+    if (now - *TimeMark < 1000) return;
+    const std::int32_t frames = FrameCounter;
+    FrameCounter = 0;
+
+    auto& host = Host();
+    const bool calibrating = Rate.Calibrating;
+    const FrameRate::Outcome outcome = Rate.Second(frames, Engine->count);
+    if (calibrating && !CalibrationDialog) {
+        // A notice that cannot be made is tried again the next second.
+        CalibrationDialog =
+            host.CreateDialogParam(kCalibrationNotice, Window, &Game::CalibrationNoticeProc, 0);
+        if (CalibrationDialog) host.SetForegroundWindow(Window);
+    }
+    if (outcome.setCount) Engine->SetMoleculeCount(outcome.count, KindChoice::Mixed);
+    if (outcome.ended) {
+        host.SetWindowPos(Window, platform::HWND_NOTOPMOST, 0, 0, 0, 0,
+                          platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_NOACTIVATE);
+        host.EnableWindow(Window, true);
+        if (CalibrationDialog) host.DestroyWindow(CalibrationDialog);
+        CalibrationDialog = platform::kNoWindow;
+    }
+    if (DebugMode.load(std::memory_order_relaxed)) {
+        char text[64];
+        FormatReadOut(text, sizeof text, Engine->count, outcome.fps);
+        platform::DrawingContext* dc = Surface->GetDc();
+        dc->SelectObject(platform::GetStockObject(platform::SYSTEM_FONT));
+        dc->TextOutA(static_cast<std::int32_t>(Surface->Width) - 100, 10, text,
+                     static_cast<int>(std::strlen(text)));
+        Surface->ReleaseDc();
+    }
+    // The time spent here does not count towards the next second.
+    TimeMark = clock.TimeGetTime();
+}
+
+}  // namespace kivo
