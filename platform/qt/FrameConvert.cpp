@@ -31,18 +31,13 @@ const std::uint32_t* Rgb565Table() {
     return table->data();
 }
 
-// One row of w source pixels into dest, each pixel repeated scale times.
+// One row of w source pixels into dest, each pixel repeated scale times. The pointers never
+// overlap; saying so lets the compiler keep source bytes in registers across the stores.
 template <typename Pixel, typename Map>
-void ConvertRow(const Pixel* src, std::int32_t w, int scale, std::uint32_t* dest, Map map) {
+void ConvertRow(const Pixel* __restrict src, std::int32_t w, int scale,
+                std::uint32_t* __restrict dest, Map map) {
     if (scale == 1) {
-        std::int32_t x = 0;
-        for (; x + 4 <= w; x += 4) {
-            dest[x] = map(src[x]);
-            dest[x + 1] = map(src[x + 1]);
-            dest[x + 2] = map(src[x + 2]);
-            dest[x + 3] = map(src[x + 3]);
-        }
-        for (; x < w; ++x) dest[x] = map(src[x]);
+        for (std::int32_t x = 0; x < w; ++x) dest[x] = map(src[x]);
     } else {
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t v = map(src[x]);
@@ -57,11 +52,13 @@ void ConvertRect(const PixelSource& s, std::int32_t sx, std::int32_t sy, std::in
                  std::int32_t h, int scale, QImage* frame, Map map) {
     const auto* base = static_cast<const Pixel*>(s.bits);
     const std::size_t rowBytes = static_cast<std::size_t>(w) * scale * sizeof(std::uint32_t);
+    const auto stride = static_cast<std::size_t>(frame->bytesPerLine());
+    uchar* bits = frame->bits();  // detaches once, not per row
     for (std::int32_t y = 0; y < h; ++y) {
         const Pixel* src = base + static_cast<std::size_t>(sy + y) * s.width + sx;
-        auto* dest = reinterpret_cast<std::uint32_t*>(frame->scanLine(y * scale));
-        ConvertRow(src, w, scale, dest, map);
-        for (int k = 1; k < scale; ++k) std::memcpy(frame->scanLine(y * scale + k), dest, rowBytes);
+        uchar* row = bits + static_cast<std::size_t>(y) * scale * stride;
+        ConvertRow(src, w, scale, reinterpret_cast<std::uint32_t*>(row), map);
+        for (int k = 1; k < scale; ++k) std::memcpy(row + k * stride, row, rowBytes);
     }
 }
 
@@ -94,8 +91,9 @@ bool ConvertToFrame(const PixelSource& source, std::int32_t sx, std::int32_t sy,
         case 8: {
             std::array<std::uint32_t, 256> lut;
             for (std::uint32_t i = 0; i < 256; ++i) lut[i] = DisplayPixel(i, 8, source.palette);
+            const std::uint32_t* table = lut.data();
             ConvertRect<std::uint8_t>(source, sx, sy, w, h, scale, frame,
-                                      [&lut](std::uint8_t v) { return lut[v]; });
+                                      [table](std::uint8_t v) { return table[v]; });
             break;
         }
         case 16: {
