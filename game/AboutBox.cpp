@@ -1,0 +1,79 @@
+// The About box (template 103), modal. It ends with the way out the player took: 1 (OK, Enter),
+// 2 (Escape, close box), 1005 (Help) or 1030 (the link to the home page: the icon 1030 or the
+// text 1031). The game window acts on the result.
+#include "core/Error.h"
+#include "game/Game.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+using platform::WindowHandle;
+
+constexpr int kVersionText = 1001;
+constexpr int kDateText = 1002;
+constexpr int kHelpButton = 1005;
+constexpr int kLinkIcon = 1030;
+constexpr int kLinkText = 1031;
+
+constexpr const char* kVersion = "v1.11";
+constexpr const char* kBuildDate = "Wed Oct 11 18:21:42 2006";
+
+bool IsLink(int id) {
+    return id == kLinkIcon || id == kLinkText;
+}
+
+// The link controls let the mouse through to the dialog: over them the pointer is the link
+// cursor, and a press follows the link.
+std::intptr_t Mouse(WindowHandle dialog, std::uint32_t message, std::intptr_t lParam) {
+    auto& host = Host();
+    const platform::Point at{platform::LoSigned(lParam), platform::HiSigned(lParam)};
+    const WindowHandle child = host.ChildWindowFromPoint(dialog, at);
+    if (child == platform::kNoWindow || child == dialog || !IsLink(host.GetDlgCtrlID(child)))
+        return 0;  // the normal cursor handling applies
+    host.SetCursor(host.LoadCursor(platform::kLinkCursorResource));
+    if (message == platform::WM_LBUTTONDOWN)
+        host.PostMessage(dialog, platform::WM_COMMAND, kLinkIcon, 0);
+    return 1;
+}
+
+}  // namespace
+
+std::intptr_t Game::AboutDialogProc(platform::WindowHandle dialog, std::uint32_t message,
+                                    std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = Host();
+    switch (message) {
+        case platform::WM_INITDIALOG:
+            if (!host.SetDlgItemText(dialog, kVersionText, kVersion))
+                throw Error(kSource, __LINE__, nullptr);
+            if (!host.SetDlgItemText(dialog, kDateText, kBuildDate))
+                throw Error(kSource, __LINE__, nullptr);
+            return 1;
+        case platform::WM_COMMAND: {
+            const int id = platform::LoWord(wParam);
+            switch (id) {
+                case platform::IDOK:
+                case platform::IDCANCEL:
+                case kHelpButton:
+                case kLinkIcon:
+                    host.EndDialog(dialog, id);
+                    return 1;
+                case kLinkText:
+                    host.EndDialog(dialog, kLinkIcon);
+                    return 1;
+                default:
+                    return 0;
+            }
+        }
+        case platform::WM_MOUSEMOVE:
+        case platform::WM_LBUTTONDOWN:
+            return Mouse(dialog, message, lParam);
+        default:
+            return 0;
+    }
+}
+
+}  // namespace kivo

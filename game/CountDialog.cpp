@@ -1,0 +1,107 @@
+// The molecule count dialog (template 106): a modeless dialog of the game thread. It only
+// reports OK or Cancel as thread command 1008; the game thread reads its controls, applies the
+// choice and destroys it (Game::CountDialogClosed).
+#include <exception>
+
+#include "core/Error.h"
+#include "game/Game.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+using platform::WindowHandle;
+
+constexpr int kOkButton = 1008;
+constexpr int kCancelButton = platform::IDCANCEL;
+constexpr int kNumberLabel = 1009;
+constexpr int kNumberEdit = 1006;
+constexpr int kCalibrateBox = 1007;
+constexpr int kKindLabel = 1038;
+constexpr int kNormalRadio = 1035;
+constexpr int kLightRadio = 1036;
+constexpr int kMixedRadio = 1037;
+
+// The controls that set a number or a kind: greyed while the game chooses the count itself.
+constexpr int kChoiceControls[] = {kNumberLabel, kNumberEdit, kKindLabel,
+                                   kNormalRadio, kLightRadio, kMixedRadio};
+
+void InitCountDialog(WindowHandle dialog, const Game& game) {
+    auto& host = Host();
+    const std::uint32_t count = game.Engine ? game.Engine->count : 0;
+    if (!host.SetDlgItemInt(dialog, kNumberEdit, static_cast<std::int32_t>(count), false))
+        throw Error(kSource, __LINE__, nullptr);
+    const std::uint32_t calibrating =
+        game.Rate.Calibrating ? platform::BST_CHECKED : platform::BST_UNCHECKED;
+    if (!host.CheckDlgButton(dialog, kCalibrateBox, calibrating))
+        throw Error(kSource, __LINE__, nullptr);
+    if (!host.CheckRadioButton(dialog, kNormalRadio, kMixedRadio, kMixedRadio))
+        throw Error(kSource, __LINE__, nullptr);
+    // The enabling rule runs once the dialog is up.
+    host.PostMessage(dialog, platform::WM_COMMAND, kCalibrateBox, 0);
+    host.SetFocus(host.GetDlgItem(dialog, kNumberEdit));
+}
+
+void ApplyEnablingRule(WindowHandle dialog) {
+    auto& host = Host();
+    const bool choose = host.IsDlgButtonChecked(dialog, kCalibrateBox) != platform::BST_CHECKED;
+    for (const int id : kChoiceControls) {
+        const WindowHandle control = host.GetDlgItem(dialog, id);
+        if (control != platform::kNoWindow) host.EnableWindow(control, choose);
+    }
+}
+
+// The result travels on the game thread's own queue, so it is handled between two frames.
+void Report(std::intptr_t result) {
+    Host().PostMessage(platform::kNoWindow, platform::WM_COMMAND, kCountDialogClosed, result);
+}
+
+std::intptr_t CountDialogMessage(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+    switch (message) {
+        case platform::WM_INITDIALOG: {
+            Host().SetWindowLongPtr(dialog, platform::DWLP_USER, lParam);
+            const auto* game = reinterpret_cast<const Game*>(lParam);
+            if (!game) throw Error(kSource, __LINE__, "The count dialog has no game");
+            InitCountDialog(dialog, *game);
+            return 1;
+        }
+        case platform::WM_COMMAND:
+            switch (platform::LoWord(wParam)) {
+                case kCalibrateBox:
+                    ApplyEnablingRule(dialog);
+                    return 1;
+                case kOkButton:
+                    Report(1);
+                    return 1;
+                case kCancelButton:
+                    Report(0);
+                    return 1;
+                default:
+                    return 0;
+            }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::intptr_t Game::CountDialogProc(platform::WindowHandle dialog, std::uint32_t message,
+                                    std::uintptr_t wParam, std::intptr_t lParam) {
+    try {
+        return CountDialogMessage(dialog, message, wParam, lParam);
+    } catch (...) {
+        // The host called us: the failure is carried to the game's loop, which raises it.
+        auto* game = reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
+        if (!game && message == platform::WM_INITDIALOG) game = reinterpret_cast<Game*>(lParam);
+        if (!game) throw;
+        game->CarryError(std::current_exception());
+        return 0;
+    }
+}
+
+}  // namespace kivo
