@@ -284,9 +284,11 @@ HRESULT QtPrimarySurface::Blt(const Rect* dest, DisplaySurface* source, const Re
     // A window without a picture (closing, or never shown) has nothing visible to draw into:
     // like a blit clipped away entirely, that succeeds.
     if (!sink) return DD_OK;
-    const QPoint origin = sink->ScreenOrigin();
-    const QPoint client(ClampToInt(std::int64_t{d.left} - origin.x()),
-                        ClampToInt(std::int64_t{d.top} - origin.y()));
+    // Screen to client as the window host maps it: in full screen through the picture's fit.
+    const PictureGeometry g = sink->Geometry();
+    const QPoint client =
+        WidgetToClient(g, QPoint(ClampToInt(std::int64_t{d.left} - g.screenOrigin.x()),
+                                 ClampToInt(std::int64_t{d.top} - g.screenOrigin.y())));
 
     if (flags & DDBLT_COLORFILL) {
         QImage frame = sink->TakeBuffer(QSize(static_cast<int>(dw), static_cast<int>(dh)));

@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -16,16 +18,6 @@ void ForgetPicture(const PictureWidget* picture);
 }
 
 // ---- FrameSink ----
-
-std::uint64_t FrameSink::Pack(QPoint p) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x())) << 32) |
-           static_cast<std::uint32_t>(p.y());
-}
-
-QPoint FrameSink::Unpack(std::uint64_t v) {
-    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)),
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(v & 0xFFFFFFFFu))};
-}
 
 QImage FrameSink::TakeBuffer(QSize size) {
     if (size.isEmpty()) return {};
@@ -61,13 +53,19 @@ QImage FrameSink::LatestFrame(QPoint* clientPos) const {
     return latest_;
 }
 
-QPoint FrameSink::ScreenOrigin() const {
-    return Unpack(origin_.load(std::memory_order_acquire));
+PictureGeometry FrameSink::Geometry() const {
+    std::lock_guard lock(geometryMutex_);
+    return geometry_;
 }
 
 QSize FrameSink::LogicalSize() const {
-    QPoint p = Unpack(logicalSize_.load(std::memory_order_acquire));
-    return {p.x(), p.y()};
+    const PictureGeometry g = Geometry();
+    return g.fullScreen ? g.logical : g.size;
+}
+
+QPoint FrameSink::ScreenToClient(QPoint screen) const {
+    const PictureGeometry g = Geometry();
+    return WidgetToClient(g, screen - g.screenOrigin);
 }
 
 // ---- PictureWidget ----
@@ -110,13 +108,15 @@ void PictureWidget::SetFullScreenMode(bool on, QSize logical) {
     update();
 }
 
-QRect PictureWidget::TargetRect() const {
-    if (!fullScreen_) return QRect(QPoint(0, 0), size());
-    const std::int64_t w = width(), h = height();
-    const std::int64_t lw = logical_.width(), lh = logical_.height();
-    // The largest size with the playfield's aspect that fits: compare w/lw with h/lh exactly.
+namespace {
+
+// The largest rectangle with the playfield's aspect that fits the widget, centred.
+QRect FitTarget(QSize widget, QSize logical) {
+    if (widget.isEmpty() || logical.isEmpty()) return {};
+    const std::int64_t w = widget.width(), h = widget.height();
+    const std::int64_t lw = logical.width(), lh = logical.height();
     std::int64_t tw, th;
-    if (w * lh <= h * lw) {
+    if (w * lh <= h * lw) {  // compares w / lw with h / lh exactly
         tw = w;
         th = lh * w / lw;
     } else {
@@ -127,39 +127,65 @@ QRect PictureWidget::TargetRect() const {
                  static_cast<int>(tw), static_cast<int>(th));
 }
 
-namespace {
+int ClampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 // Floor division for possibly negative numerators (positions on the left or top bar).
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
+
 }  // namespace
 
-QPoint PictureWidget::MapToClient(QPoint widgetPos) const {
-    if (!fullScreen_) return widgetPos;
-    QRect t = TargetRect();
+QPoint WidgetToClient(const PictureGeometry& g, QPoint widgetPos) {
+    if (!g.fullScreen) return widgetPos;
+    const QRect t = g.target;
     if (t.isEmpty()) return {};
     // The playfield pixel painted there: the one under the widget pixel's centre, the left
     // (upper) one when the centre falls on the border between two, as the painter samples.
     auto map = [](int p, int origin, int logical, int target) {
         const std::int64_t num = (2 * (std::int64_t{p} - origin) + 1) * logical;
-        return static_cast<int>(-FloorDiv(-num, 2 * std::int64_t{target}) - 1);
+        return ClampToInt(-FloorDiv(-num, 2 * std::int64_t{target}) - 1);
     };
-    return {map(widgetPos.x(), t.x(), logical_.width(), t.width()),
-            map(widgetPos.y(), t.y(), logical_.height(), t.height())};
+    return {map(widgetPos.x(), t.x(), g.logical.width(), t.width()),
+            map(widgetPos.y(), t.y(), g.logical.height(), t.height())};
+}
+
+QPoint ClientToWidget(const PictureGeometry& g, QPoint clientPos) {
+    if (!g.fullScreen) return clientPos;
+    const QRect t = g.target;
+    if (t.isEmpty()) return t.topLeft();
+    auto map = [](int c, int origin, int logical, int target) {
+        const std::int64_t num = 2 * std::int64_t{c} * target - logical;
+        return ClampToInt(origin + FloorDiv(num, 2 * std::int64_t{logical}) + 1);
+    };
+    return {map(clientPos.x(), t.x(), g.logical.width(), t.width()),
+            map(clientPos.y(), t.y(), g.logical.height(), t.height())};
+}
+
+QRect PictureWidget::TargetRect() const {
+    return fullScreen_ ? FitTarget(size(), logical_) : QRect(QPoint(0, 0), size());
+}
+
+PictureGeometry PictureWidget::Geometry() const {
+    PictureGeometry g;
+    g.screenOrigin = mapToGlobal(QPoint(0, 0));
+    g.size = size();
+    g.fullScreen = fullScreen_;
+    g.logical = logical_;
+    g.target = TargetRect();
+    return g;
+}
+
+QPoint PictureWidget::MapToClient(QPoint widgetPos) const {
+    return WidgetToClient(Geometry(), widgetPos);
 }
 
 QPoint PictureWidget::MapFromClient(QPoint clientPos) const {
-    if (!fullScreen_) return clientPos;
-    QRect t = TargetRect();
-    if (t.isEmpty()) return t.topLeft();
-    // The first widget pixel whose centre shows the playfield pixel.
-    auto map = [](int c, int origin, int logical, int target) {
-        const std::int64_t num = 2 * std::int64_t{c} * target - logical;
-        return origin + static_cast<int>(FloorDiv(num, 2 * std::int64_t{logical}) + 1);
-    };
-    return {map(clientPos.x(), t.x(), logical_.width(), t.width()),
-            map(clientPos.y(), t.y(), logical_.height(), t.height())};
+    return ClientToWidget(Geometry(), clientPos);
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
@@ -187,10 +213,9 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
 }
 
 void PictureWidget::UpdateGeometryCache() {
-    sink_->origin_.store(FrameSink::Pack(mapToGlobal(QPoint(0, 0))), std::memory_order_release);
-    QSize s = LogicalSize();
-    sink_->logicalSize_.store(FrameSink::Pack(QPoint(s.width(), s.height())),
-                              std::memory_order_release);
+    const PictureGeometry g = Geometry();
+    std::lock_guard lock(sink_->geometryMutex_);
+    sink_->geometry_ = g;
 }
 
 void PictureWidget::WatchTopLevel() {

@@ -19,6 +19,21 @@ namespace kivo::platform::qt {
 
 class PictureWidget;
 
+// Where a picture is and how it shows the playfield: what a game thread needs to place frames
+// and to map screen positions, cached by the GUI thread.
+struct PictureGeometry {
+    QPoint screenOrigin;      // the widget's top-left pixel on the screen
+    QSize size;               // the widget's size
+    bool fullScreen = false;  // full-screen emulation: the playfield is scaled to fit
+    QSize logical;            // full screen: the playfield's size
+    QRect target;             // full screen: where the playfield is shown in the widget
+};
+// A widget position to playfield (client) coordinates: identity when windowed; in full screen
+// the playfield pixel painted at that widget pixel (positions on the bars map outside).
+QPoint WidgetToClient(const PictureGeometry& g, QPoint widgetPos);
+// The inverse: the first widget pixel showing a playfield position.
+QPoint ClientToWidget(const PictureGeometry& g, QPoint clientPos);
+
 // The frame hand-off of one picture, shared between the widget (GUI thread) and the game
 // threads that present into it. It outlives the widget, so a game thread holding it while the
 // window closes submits into nothing instead of into freed memory.
@@ -36,15 +51,18 @@ class FrameSink {
     // How many frames were submitted so far.
     std::uint64_t FrameCount() const { return frames_.load(std::memory_order_acquire); }
 
-    // The screen position of the picture's client origin, kept by the GUI thread.
-    QPoint ScreenOrigin() const;
+    // The picture's geometry as the GUI thread last saw it.
+    PictureGeometry Geometry() const;
+    // The screen position of the picture's top-left pixel.
+    QPoint ScreenOrigin() const { return Geometry().screenOrigin; }
     // The visible logical size of the picture: the widget's size, or the emulated display mode.
     QSize LogicalSize() const;
+    // A screen position in the picture's client (playfield) coordinates, as the window host's
+    // ScreenToClient gives it.
+    QPoint ScreenToClient(QPoint screen) const;
 
   private:
     friend class PictureWidget;
-    static std::uint64_t Pack(QPoint p);
-    static QPoint Unpack(std::uint64_t v);
 
     mutable std::mutex mutex_;
     QImage latest_;
@@ -53,8 +71,8 @@ class FrameSink {
     PictureWidget* widget_ = nullptr;  // null once the widget is gone; guarded by mutex_
     std::atomic<bool> updatePosted_{false};
     std::atomic<std::uint64_t> frames_{0};
-    std::atomic<std::uint64_t> origin_{0};
-    std::atomic<std::uint64_t> logicalSize_{0};
+    mutable std::mutex geometryMutex_;
+    PictureGeometry geometry_;  // guarded by geometryMutex_
 };
 
 class PictureWidget : public QWidget {
@@ -75,6 +93,8 @@ class PictureWidget : public QWidget {
     QSize LogicalSize() const { return fullScreen_ ? logical_ : size(); }
     // Where the logical playfield is shown inside the widget.
     QRect TargetRect() const;
+    // The current geometry (GUI thread).
+    PictureGeometry Geometry() const;
     // Maps a widget position to playfield (client) coordinates; identity when windowed. Points
     // on the bars map outside the playfield.
     QPoint MapToClient(QPoint widgetPos) const;

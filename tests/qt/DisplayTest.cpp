@@ -178,6 +178,35 @@ TEST_F(DisplayTest, FullScreenModeIsEmulatedByTheWindow) {
     EXPECT_EQ(host_.SentMessages()[0].wParam, 8u);
     EXPECT_EQ(host_.SentMessages()[0].lParam, 320 | (240 << 16));
 
+    // A frame presented at the playfield's screen position fills the fitted rectangle.
+    PictureWidget* picture = window.Picture();
+    EXPECT_EQ(picture->TargetRect(), test::FitInside(picture->size(), QSize(320, 240)));
+    const platform::Point origin = window.ClientOrigin();
+    std::vector<QRgb> shown(320 * 240);
+    ASSERT_TRUE(test::RunOnGameThread([&] {
+        surface->Lock();
+        for (std::uint32_t i = 0; i < 320 * 240; ++i) {
+            const std::uint32_t v = i == 241 * 320 / 2 ? 0x77 : Pattern(i % 320, i / 320);
+            surface->SetPixelValue(i, v);
+            shown[i] = Rgb(platform::ValueToColour(v, 8, surface->PaletteEntries.get()));
+        }
+        surface->Unlock();
+        surface->Present(nullptr, origin.x, origin.y, 1);
+    }));
+    QPoint pos(-1, -1);
+    picture->Sink()->LatestFrame(&pos);
+    EXPECT_EQ(pos, QPoint(0, 0));
+    const QImage shot = window.Grab();
+    const QRect target = picture->TargetRect();
+    long wrong = 0;
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        for (int x = target.left(); x <= target.right(); ++x) {
+            const QPoint c = picture->MapToClient(QPoint(x, y));
+            wrong += (shot.pixel(x, y) | 0xFF000000u) != shown[c.y() * 320 + c.x()];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
     ASSERT_TRUE(test::RunOnGameThread([&] {
         surface->SetFullScreen(false);
         surface->Lock();

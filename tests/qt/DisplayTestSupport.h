@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -45,9 +46,10 @@ class PictureWindow {
     platform::WindowHandle Handle() const { return handle_; }
     platform::qt::PictureWidget* Picture() const { return picture_; }
     QWidget* Top() const { return top_.get(); }
-    // The screen position of the client origin, as the game asks the host for it.
+    // The screen position of the client origin, as the game asks the host for it (the
+    // playfield's top-left pixel, in full screen too).
     platform::Point ClientOrigin() const {
-        QPoint p = picture_->mapToGlobal(QPoint(0, 0));
+        QPoint p = picture_->mapToGlobal(picture_->MapFromClient(QPoint(0, 0)));
         return {p.x(), p.y()};
     }
     QImage Grab() const { return picture_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -65,8 +67,8 @@ class PictureHost : public platform::ConsoleHost {
     platform::Point ScreenToClient(platform::WindowHandle window, platform::Point p) override {
         auto sink = platform::qt::SinkFor(window);
         if (!sink) return p;
-        QPoint o = sink->ScreenOrigin();
-        return {p.x - o.x(), p.y - o.y()};
+        const QPoint c = sink->ScreenToClient(QPoint(p.x, p.y));
+        return {c.x(), c.y()};
     }
     std::intptr_t SendMessage(platform::WindowHandle window, std::uint32_t id,
                               std::uintptr_t wParam, std::intptr_t lParam) override {
@@ -104,6 +106,15 @@ inline ::testing::AssertionResult RunOnGameThread(
     thread.join();
     done.get();
     return ::testing::AssertionSuccess();
+}
+
+// The largest rectangle of logical's aspect inside a widget of the given size, centred.
+inline QRect FitInside(QSize widget, QSize logical) {
+    const double k = std::min(double(widget.width()) / logical.width(),
+                              double(widget.height()) / logical.height());
+    const int w = static_cast<int>(logical.width() * k + 1e-9);
+    const int h = static_cast<int>(logical.height() * k + 1e-9);
+    return QRect((widget.width() - w) / 2, (widget.height() - h) / 2, w, h);
 }
 
 // Serves the GUI thread's events for a while (posted updates, window state changes).
