@@ -88,6 +88,15 @@ void MessageQueue::PostQuit(int code) {
     cv_.notify_all();
 }
 
+void MessageQueue::PostFront(const std::vector<Message>& messages) {
+    if (messages.empty()) return;
+    {
+        std::lock_guard lock(mutex_);
+        messages_.insert(messages_.begin(), messages.begin(), messages.end());
+    }
+    cv_.notify_all();
+}
+
 bool MessageQueue::TakeLocked(Message& message, bool remove) {
     if (!messages_.empty()) {
         message = messages_.front();

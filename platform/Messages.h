@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -91,6 +92,9 @@ class MessageQueue {
     // Asks the loop to end with code: Get and Peek report WM_QUIT (wParam = code) once every
     // message posted before has been taken.
     void PostQuit(int code);
+    // Puts messages back at the head of the queue, in the order given (a nested loop returns
+    // what it did not handle).
+    void PostFront(const std::vector<Message>& messages);
 
     // The next message without waiting; false when there is none. With remove it is taken.
     bool Peek(Message& message, bool remove);

@@ -1,0 +1,81 @@
+#include "platform/qt/GuiCall.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <set>
+
+namespace kivo::platform::qt {
+namespace {
+
+struct Calls {
+    std::mutex mutex;
+    QPointer<QObject> context;
+    bool stopped = false;
+    std::set<std::shared_ptr<detail::Waiter>> waiting;
+};
+
+Calls& TheCalls() {
+    static Calls* calls = new Calls;  // used by threads that may outlive static destruction
+    return *calls;
+}
+
+}  // namespace
+
+void StartGuiCalls() {
+    Calls& c = TheCalls();
+    std::lock_guard lock(c.mutex);
+    if (!c.context) c.context = new QObject(QCoreApplication::instance());
+    c.stopped = false;
+}
+
+void StopGuiCalls() {
+    Calls& c = TheCalls();
+    std::set<std::shared_ptr<detail::Waiter>> waiting;
+    {
+        std::lock_guard lock(c.mutex);
+        c.stopped = true;
+        waiting.swap(c.waiting);
+    }
+    for (const auto& w : waiting) w->Finish();
+}
+
+bool OnGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool PostToGui(std::function<void()> f) {
+    Calls& c = TheCalls();
+    std::lock_guard lock(c.mutex);
+    if (c.stopped || !c.context) return false;
+    return QMetaObject::invokeMethod(c.context.data(), std::move(f), Qt::QueuedConnection);
+}
+
+void PumpGuiUntil(const std::function<bool()>& done) {
+    // The timer wakes the wait now and then, in case done() turns true without an event.
+    QTimer wake;
+    wake.start(20);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+namespace detail {
+void Register(const std::shared_ptr<Waiter>& waiter) {
+    Calls& c = TheCalls();
+    bool stopped;
+    {
+        std::lock_guard lock(c.mutex);
+        stopped = c.stopped;
+        if (!stopped) c.waiting.insert(waiter);
+    }
+    if (stopped) waiter->Finish();
+}
+void Unregister(const std::shared_ptr<Waiter>& waiter) {
+    Calls& c = TheCalls();
+    std::lock_guard lock(c.mutex);
+    c.waiting.erase(waiter);
+}
+}  // namespace detail
+
+}  // namespace kivo::platform::qt

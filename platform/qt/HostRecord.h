@@ -1,0 +1,56 @@
+// One window, dialog or control as the Qt window host keeps it. Private to platform/qt.
+#pragma once
+
+#include <QButtonGroup>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <vector>
+
+#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/WindowPicture.h"
+
+namespace kivo::platform::qt {
+
+// A private message: the user moved a dialog to (x, y) = lParam halves; routed as
+// WM_WINDOWPOSCHANGING so the dialog procedure may move it elsewhere.
+inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+
+struct QtWindowHost::Record {
+    WindowHandle handle = kNoWindow;
+    Kind kind = Kind::Top;
+    ThreadId owner = kNoThread;
+    WindowHandle parent = kNoWindow;  // a control's dialog; a window's or dialog's owner
+    int id = 0;                       // control id
+    resources::ControlKind controlKind = resources::ControlKind::StaticText;
+    std::uint32_t controlStyle = 0;
+    int templateId = 0;
+    WindowProc proc;  // window procedure (top) or dialog procedure (dialog)
+    std::vector<WindowHandle> controls;  // a dialog's, in template order
+    int defaultId = IDOK;
+
+    std::atomic<std::intptr_t> slot0{0};
+    std::atomic<std::intptr_t> user{0};
+    std::atomic<std::uint32_t> style{0};
+    std::atomic<std::uint32_t> exStyle{0};
+    std::atomic<MenuHandle> menu{0};
+    std::atomic<AcceleratorHandle> accel{0};
+    std::atomic<bool> visible{false};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> topmost{false};
+    std::atomic<bool> destroying{false};
+    std::atomic<bool> ended{false};
+    std::atomic<std::intptr_t> result{0};
+    std::atomic<bool> paintPending{false};
+    std::atomic<bool> modal{false};
+
+    // GUI thread only.
+    QPointer<QWidget> widget;          // top-level widget, or the control
+    QPointer<PictureWidget> picture;   // the client picture of a game window or dialog
+    QPointer<QButtonGroup> group;      // a radio button's group
+    QPoint expectedPos;                // where our own last move put a window
+    bool hasExpectedPos = false;
+};
+
+}  // namespace kivo::platform::qt

@@ -1,0 +1,241 @@
+// Message boxes, file dialogs, dropped files and the cursor of the Qt window host. Boxes and
+// file dialogs open without a nested loop on the GUI thread; the asking thread waits for the
+// answer, so one game's box never holds up another game.
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/HostRecord.h"
+#include "platform/qt/QtWindowHost.h"
+
+namespace kivo::platform::qt {
+
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(std::uint32_t style) {
+    switch (style & 0xF) {
+        case 1: return QMessageBox::Ok | QMessageBox::Cancel;
+        case 3: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+        case 5: return QMessageBox::Retry | QMessageBox::Cancel;
+        default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon IconOf(std::uint32_t style) {
+    switch (style & 0xF0) {
+        case 0x10: return QMessageBox::Critical;
+        case MB_ICONQUESTION: return QMessageBox::Question;
+        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+        case MB_ICONINFORMATION: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+int ResultOf(QMessageBox::StandardButton b, std::uint32_t style) {
+    switch (b) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Cancel: return IDCANCEL;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        case QMessageBox::Retry: return 4;
+        default:
+            // Closed without a button: what Escape means for these buttons.
+            switch (style & 0xF) {
+                case 0: return IDOK;
+                case MB_YESNO: return IDNO;
+                default: return IDCANCEL;
+            }
+    }
+}
+
+// "*.*" means every file, as the original platform reads it.
+QString QtPatterns(const std::string& pattern) {
+    QStringList out;
+    for (const QString& p : QString::fromLocal8Bit(pattern.c_str()).split(';', Qt::SkipEmptyParts))
+        out << (p.trimmed() == "*.*" ? QStringLiteral("*") : p.trimmed());
+    return out.join(' ');
+}
+
+}  // namespace
+
+int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* caption,
+                             std::uint32_t style) {
+    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::MessageBox, caption ? caption : "",
+                                   text ? text : "", style, owner};
+    if (auto answer = Answers().TakeBox(asked)) return *answer;
+    const QString t = QString::fromLocal8Bit(text ? text : "");
+    const QString c = QString::fromLocal8Bit(caption ? caption : "");
+    auto ownerRecord = Find(owner);
+    return AwaitOnGui<int>([this, ownerRecord, t, c, style](std::function<void(int)> reply) {
+        QWidget* parent = ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+        auto* box = new QMessageBox(IconOf(style), c, t, ButtonsOf(style), parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+        if (style & MB_SYSTEMMODAL)
+            box->setWindowFlags(box->windowFlags() | Qt::WindowStaysOnTopHint);
+        QObject::connect(box, &QMessageBox::finished, box, [box, style, reply](int) {
+            reply(ResultOf(box->standardButton(box->clickedButton()), style));
+        });
+        box->open();
+    });
+}
+
+FileDialogResult QtWindowHost::GetOpenFileName(const FileDialogRequest& request) {
+    return FileDialog(request, false);
+}
+
+FileDialogResult QtWindowHost::GetSaveFileName(const FileDialogRequest& request) {
+    return FileDialog(request, true);
+}
+
+FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool save) {
+    const auto finish = [&request](const std::string& path) {
+        FileDialogResult result;
+        if (path.empty()) return result;
+        if (path.size() + 1 > request.maxPath) {
+            result.error = true;  // the path does not fit the caller's buffer
+            return result;
+        }
+        result.chosen = true;
+        result.path = path;
+        return result;
+    };
+    const AutoAnswers::Asked asked{save ? AutoAnswers::Asked::Kind::SaveFile
+                                        : AutoAnswers::Asked::Kind::OpenFile,
+                                   request.title, request.fileName, request.flags, request.owner};
+    if (auto answer = Answers().TakeFile(asked)) return finish(*answer);
+    auto ownerRecord = Find(request.owner);
+    const std::string path = AwaitOnGui<std::string>(
+        [ownerRecord, request, save](std::function<void(std::string)> reply) {
+            QWidget* parent =
+                ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+            QStringList filters;
+            for (const FileFilter& f : request.filters)
+                filters << QString::fromLocal8Bit(f.description.c_str()) + " (" +
+                               QtPatterns(f.pattern) + ")";
+            const QString dir = request.initialDirectory.empty()
+                                    ? QDir::currentPath()
+                                    : QString::fromLocal8Bit(request.initialDirectory.c_str());
+            auto* dialog = new QFileDialog(parent, QString::fromLocal8Bit(request.title.c_str()),
+                                           dir);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->setNameFilters(filters);
+            if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+                dialog->selectNameFilter(filters[request.filterIndex - 1]);
+            dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            dialog->setFileMode(!save && (request.flags & OFN_FILEMUSTEXIST)
+                                    ? QFileDialog::ExistingFile
+                                    : QFileDialog::AnyFile);
+            if (!(request.flags & OFN_OVERWRITEPROMPT))
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            if (!request.defaultExtension.empty())
+                dialog->setDefaultSuffix(QString::fromLocal8Bit(request.defaultExtension.c_str()));
+            if (!request.fileName.empty())
+                dialog->selectFile(QString::fromLocal8Bit(request.fileName.c_str()));
+            dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+            QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply](int result) {
+                const QStringList files = dialog->selectedFiles();
+                if (result != QDialog::Accepted || files.isEmpty()) {
+                    reply(std::string());
+                    return;
+                }
+                reply(QDir::toNativeSeparators(files.first()).toLocal8Bit().toStdString());
+            });
+            dialog->open();
+        });
+    return finish(path);
+}
+
+// ---- Dropped files ------------------------------------------------------------------------
+
+bool QtWindowHost::DragAcceptFiles(WindowHandle window, bool accept) {
+    auto r = Find(window);
+    if (!r || r->kind == Kind::Control) return false;
+    if (accept)
+        r->exStyle |= WS_EX_ACCEPTFILES;
+    else
+        r->exStyle &= ~WS_EX_ACCEPTFILES;
+    PostToGui([r, accept] {
+        if (r->widget) r->widget->setAcceptDrops(accept);
+    });
+    return true;
+}
+
+int QtWindowHost::DragQueryFileCount(DropHandle drop) {
+    std::lock_guard lock(mutex_);
+    auto it = drops_.find(drop);
+    return it == drops_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+bool QtWindowHost::DragQueryFile(DropHandle drop, int index, std::string* path) {
+    std::lock_guard lock(mutex_);
+    auto it = drops_.find(drop);
+    if (it == drops_.end() || index < 0 || index >= static_cast<int>(it->second.size()))
+        return false;
+    if (path) *path = it->second[static_cast<std::size_t>(index)];
+    return true;
+}
+
+void QtWindowHost::DragFinish(DropHandle drop) {
+    std::lock_guard lock(mutex_);
+    drops_.erase(drop);
+}
+
+// ---- The cursor ---------------------------------------------------------------------------
+
+bool QtWindowHost::ClipCursor(const Rect* rect) {
+    std::lock_guard lock(mutex_);
+    if (rect && rect->right > rect->left && rect->bottom > rect->top)
+        clip_ = *rect;
+    else
+        clip_.reset();
+    return true;
+}
+
+std::optional<Rect> QtWindowHost::CursorClip() {
+    std::lock_guard lock(mutex_);
+    return clip_;
+}
+
+Point QtWindowHost::GetCursorPos() {
+    return CallOnGui([] {
+        const QPoint p = QCursor::pos();
+        return Point{p.x(), p.y()};
+    });
+}
+
+namespace {
+constexpr CursorHandle kArrowCursor = 1;
+constexpr CursorHandle kLinkCursor = 2;
+}  // namespace
+
+CursorHandle QtWindowHost::LoadCursor(int resourceId) {
+    if (resourceId == IDC_ARROW) return kArrowCursor;
+    if (resourceId == kLinkCursorResource) return kLinkCursor;
+    return 0;
+}
+
+CursorHandle QtWindowHost::SetCursor(CursorHandle cursor) {
+    CursorHandle previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = cursor_;
+        cursor_ = cursor;
+    }
+    const ThreadId thread = CurrentThreadId();
+    PostToGui([this, thread, cursor] {
+        auto it = lastMouseWidget_.find(thread);
+        if (it == lastMouseWidget_.end() || !it->second) return;
+        if (cursor == kLinkCursor)
+            it->second->setCursor(Qt::PointingHandCursor);
+        else
+            it->second->unsetCursor();
+    });
+    return previous;
+}
+
+}  // namespace kivo::platform::qt

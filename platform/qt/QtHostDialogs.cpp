@@ -1,0 +1,510 @@
+// Dialogs of the Qt window host: widgets built from templates, controls, modeless and modal
+// dialogs whose procedures run on the thread that made them.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QWindow>
+
+#include "platform/qt/DialogUnits.h"
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/HostRecord.h"
+#include "platform/qt/QtWindowHost.h"
+
+namespace kivo::platform::qt {
+
+using resources::ControlKind;
+
+namespace {
+const char* const kHandleProperty = "kivoHandle";
+
+bool IsButtonKind(ControlKind k) {
+    return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
+           k == ControlKind::AutoCheckBox || k == ControlKind::AutoRadioButton ||
+           k == ControlKind::PushLikeAutoRadioButton;
+}
+bool IsRadioKind(ControlKind k) {
+    return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
+}
+}  // namespace
+
+// ---- Building -------------------------------------------------------------------------------
+
+std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId,
+                                                                WindowHandle owner,
+                                                                DialogProc proc, bool modal) {
+    const resources::DialogTemplate* t = resources::FindDialog(templateId);
+    if (!t) return nullptr;
+    auto d = std::make_shared<Record>();
+    d->handle = NewHandle();
+    d->kind = Kind::Dialog;
+    d->owner = CurrentThreadId();
+    d->parent = Find(owner) ? owner : kNoWindow;
+    d->templateId = templateId;
+    d->proc = std::move(proc);
+    d->modal = modal;
+    std::uint32_t style = WS_POPUP;
+    if (t->style & resources::kDlgCaption) style |= WS_CAPTION;
+    if (t->style & resources::kDlgSysMenu) style |= WS_SYSMENU;
+    if (t->style & resources::kDlgThinBorder) style |= WS_BORDER;
+    if (t->style & resources::kDlgVisible) style |= WS_VISIBLE;
+    d->style = style;
+    d->exStyle = (t->style & resources::kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
+    std::vector<std::shared_ptr<Record>> controls;
+    bool haveDefault = false;
+    for (const resources::ControlTemplate& c : t->controls) {
+        auto r = std::make_shared<Record>();
+        r->handle = NewHandle();
+        r->kind = Kind::Control;
+        r->owner = d->owner;
+        r->parent = d->handle;
+        r->id = c.id;
+        r->controlKind = c.kind;
+        r->controlStyle = c.style;
+        d->controls.push_back(r->handle);
+        if (c.kind == ControlKind::DefPushButton && !haveDefault) {
+            d->defaultId = c.id;
+            haveDefault = true;
+        }
+        controls.push_back(std::move(r));
+    }
+    if (d->owner != mainThread_) MessageQueue::Current();
+    {
+        std::lock_guard lock(mutex_);
+        windows_[d->handle] = d;
+        for (auto& r : controls) windows_[r->handle] = r;
+    }
+    CallOnGui([&] { BuildDialogWidgets(d, *t, controls); });
+    return d;
+}
+
+void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
+                                      const resources::DialogTemplate& t,
+                                      const std::vector<std::shared_ptr<Record>>& controls) {
+    auto ownerRecord = Find(d->parent);
+    QWidget* ownerWidget = ownerRecord ? ownerRecord->widget.data() : nullptr;
+    if (ownerWidget) ownerWidget = ownerWidget->window();
+    auto* w = new QWidget(ownerWidget, Qt::Dialog);
+    w->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setMouseTracking(true);
+    d->widget = w;
+    QFont font = QApplication::font();
+    if (t.pointSize > 0) font.setPointSize(t.pointSize);
+    w->setFont(font);
+    const DialogBaseUnits base = BaseUnitsOf(font);
+    w->setWindowTitle(QString::fromLocal8Bit(t.caption ? t.caption : ""));
+    const Rect size = DialogUnitsToPixels(base, 0, 0, t.cx, t.cy);
+    w->setFixedSize(size.right, size.bottom);
+    ApplyWindowFlags(d);
+    if ((t.style & resources::kDlgThinBorder) && !(t.style & resources::kDlgCaption)) {
+        auto* border = new QFrame(w);
+        border->setFrameShape(QFrame::Box);
+        border->setGeometry(0, 0, size.right, size.bottom);
+        border->lower();
+    }
+    QButtonGroup* group = nullptr;
+    ControlKind groupKind = ControlKind::StaticText;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const auto& r = controls[i];
+        const resources::ControlTemplate& c = t.controls[i];
+        const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
+        const Rect g = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
+        QWidget* cw = nullptr;
+        switch (c.kind) {
+            case ControlKind::PushButton:
+            case ControlKind::DefPushButton: {
+                auto* b = new QPushButton(text, w);
+                b->setAutoDefault(false);
+                b->setDefault(c.kind == ControlKind::DefPushButton);
+                cw = b;
+                break;
+            }
+            case ControlKind::AutoCheckBox:
+                cw = new QCheckBox(text, w);
+                break;
+            case ControlKind::AutoRadioButton:
+                cw = new QRadioButton(text, w);
+                break;
+            case ControlKind::PushLikeAutoRadioButton: {
+                auto* b = new QPushButton(text, w);
+                b->setCheckable(true);
+                b->setAutoDefault(false);
+                cw = b;
+                break;
+            }
+            case ControlKind::Edit: {
+                auto* e = new QLineEdit(w);
+                if (c.style & resources::kDigitsOnly)
+                    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+                if (c.style & resources::kCentred) e->setAlignment(Qt::AlignCenter);
+                e->setFrame((c.style & resources::kBorder) != 0);
+                QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
+                    PostInput(r->parent, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
+                              static_cast<std::intptr_t>(r->handle));
+                });
+                cw = e;
+                break;
+            }
+            case ControlKind::StaticText: {
+                auto* l = new QLabel(text, w);
+                l->setWordWrap(true);
+                l->setAlignment((c.style & resources::kCentred) ? Qt::AlignHCenter | Qt::AlignTop
+                                                                : Qt::AlignLeft | Qt::AlignTop);
+                if (c.style & resources::kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                cw = l;
+                break;
+            }
+            case ControlKind::StaticIcon: {
+                auto* l = new QLabel(w);
+                const QIcon icon = QApplication::windowIcon();
+                if (!icon.isNull()) l->setPixmap(icon.pixmap(g.right - g.left, g.bottom - g.top));
+                cw = l;
+                break;
+            }
+            case ControlKind::StaticFrame: {
+                auto* f = new QFrame(w);
+                f->setFrameStyle(QFrame::Box | QFrame::Plain);
+                f->setStyleSheet("color: grey");
+                cw = f;
+                if (!d->picture) {
+                    // The inside of the first frame shows the dialog's presented picture.
+                    auto* picture = new PictureWidget(w);
+                    picture->setGeometry(g.left + 1, g.top + 1, g.right - g.left - 2,
+                                         g.bottom - g.top - 2);
+                    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+                    d->picture = picture;
+                    RegisterPicture(d->handle, picture);
+                }
+                break;
+            }
+            case ControlKind::GroupBox:
+                cw = new QGroupBox(text, w);
+                break;
+        }
+        cw->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
+        cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+        cw->setFocusPolicy((c.style & resources::kTabStop) || c.kind == ControlKind::Edit ||
+                                   IsButtonKind(c.kind)
+                               ? Qt::StrongFocus
+                               : Qt::NoFocus);
+        if (c.kind == ControlKind::StaticText || c.kind == ControlKind::StaticIcon ||
+            c.kind == ControlKind::StaticFrame)
+            cw->setMouseTracking(true);
+        r->widget = cw;
+        if (IsRadioKind(c.kind)) {
+            if (!group || groupKind != c.kind || (c.style & resources::kGroupStart)) {
+                group = new QButtonGroup(w);
+                group->setExclusive(true);
+                groupKind = c.kind;
+            }
+            group->addButton(static_cast<QAbstractButton*>(cw));
+            r->group = group;
+        } else {
+            group = nullptr;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
+            QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
+                PostInput(r->parent, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
+                          static_cast<std::intptr_t>(r->handle));
+            });
+        }
+    }
+    if (d->picture) d->picture->raise();
+    w->winId();
+    if (QWindow* win = w->windowHandle())
+        win->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
+    // Centred on the screen, or on the owner's window.
+    QRect area;
+    if (ownerWidget && !(t.style & resources::kDlgCentred))
+        area = ownerWidget->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
+    if (area.isValid()) {
+        const QPoint at(area.center().x() - w->width() / 2, area.center().y() - w->height() / 2);
+        d->expectedPos = at;
+        d->hasExpectedPos = true;
+        w->move(at);
+    }
+}
+
+void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t param) {
+    WindowHandle focus = kNoWindow;
+    for (WindowHandle c : d->controls) {
+        auto r = Find(c);
+        if (!r) continue;
+        if (r->controlStyle & resources::kTabStop || r->controlKind == ControlKind::Edit ||
+            IsButtonKind(r->controlKind)) {
+            focus = c;
+            break;
+        }
+    }
+    std::intptr_t setFocus = 1;
+    if (d->proc) {
+        try {
+            setFocus = d->proc(d->handle, WM_INITDIALOG, static_cast<std::uintptr_t>(focus), param);
+        } catch (...) {
+            DestroyWindow(d->handle);
+            throw;
+        }
+    }
+    if (!IsWindow(d->handle)) return;
+    if (setFocus && focus) SetFocus(focus);
+    if ((d->style & WS_VISIBLE) || d->modal) {
+        ShowWindow(d->handle, SW_SHOW);
+    }
+}
+
+WindowHandle QtWindowHost::CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
+                                             std::intptr_t param) {
+    auto d = BuildDialog(templateId, owner, std::move(proc), false);
+    if (!d) return kNoWindow;
+    InitDialog(d, param);
+    return IsWindow(d->handle) ? d->handle : kNoWindow;
+}
+
+std::intptr_t QtWindowHost::DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
+                                           std::intptr_t param) {
+    auto d = BuildDialog(templateId, owner, std::move(proc), true);
+    if (!d) return -1;
+    const WindowHandle dialog = d->handle;
+    const bool ownerWasEnabled = owner && IsWindow(owner) && !EnableWindow(owner, false);
+    PostToGui([d] {
+        if (d->widget) d->widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
+    });
+    struct Cleanup {
+        QtWindowHost* host;
+        WindowHandle dialog, owner;
+        bool reenable;
+        ~Cleanup() {
+            if (reenable && host->IsWindow(owner)) host->EnableWindow(owner, true);
+            if (host->IsWindow(dialog)) host->DestroyWindow(dialog);
+            if (owner && host->IsWindow(owner)) host->SetForegroundWindow(owner);
+        }
+    } cleanup{this, dialog, owner, ownerWasEnabled};
+
+    InitDialog(d, param);
+    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::Dialog, std::to_string(templateId), "",
+                                   0, owner};
+    if (auto click = Answers().TakeDialogClick(templateId, asked)) {
+        auto ctl = FindControl(dialog, *click);
+        PostInput(dialog, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(*click), BN_CLICKED),
+                  static_cast<std::intptr_t>(ctl ? ctl->handle : kNoWindow));
+    }
+
+    if (OnGuiThread()) {
+        PumpGuiUntil([&] {
+            std::lock_guard lock(mutex_);
+            return d->ended || !windows_.count(dialog) || guiError_;
+        });
+        std::exception_ptr error;
+        {
+            std::lock_guard lock(mutex_);
+            std::swap(error, guiError_);
+        }
+        if (error) std::rethrow_exception(error);
+        return d->ended ? d->result.load() : 0;
+    }
+
+    // A nested loop on this thread: the dialog's messages go to its procedure, other windows'
+    // messages to theirs; thread messages wait until the dialog has ended.
+    MessageQueue& queue = MessageQueue::Current();
+    std::vector<Message> deferred;
+    std::optional<int> quit;
+    while (!d->ended && IsWindow(dialog)) {
+        Message m;
+        if (!queue.Get(m)) {
+            quit = static_cast<int>(m.wParam);
+            break;
+        }
+        if (m.window == kNoWindow) {
+            if (m.id != WM_NULL) deferred.push_back(m);
+            continue;
+        }
+        if (!IsDialogMessage(dialog, m)) DispatchMessage(m);
+    }
+    queue.PostFront(deferred);
+    if (quit) queue.PostQuit(*quit);
+    return d->ended && !quit ? d->result.load() : 0;
+}
+
+bool QtWindowHost::EndDialog(WindowHandle dialog, std::intptr_t result) {
+    auto d = Find(dialog);
+    if (!d || d->kind != Kind::Dialog) return false;
+    d->result = result;
+    d->ended = true;
+    d->visible = false;
+    PostToGui([d] {
+        if (d->widget) d->widget->hide();
+    });
+    if (d->owner != CurrentThreadId()) PostToThread(d->owner, Message{});  // wakes its loop
+    return true;
+}
+
+// ---- Controls -------------------------------------------------------------------------------
+
+WindowHandle QtWindowHost::GetDlgItem(WindowHandle dialog, int id) {
+    auto r = FindControl(dialog, id);
+    return r ? r->handle : kNoWindow;
+}
+
+int QtWindowHost::GetDlgCtrlID(WindowHandle control) {
+    auto r = Find(control);
+    return r && r->kind == Kind::Control ? r->id : 0;
+}
+
+void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString& text) {
+    QWidget* w = r->widget;
+    if (!w) return;
+    if (w->isWindow())
+        w->setWindowTitle(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+}
+
+QString QtWindowHost::TextOnGui(const std::shared_ptr<Record>& r) {
+    QWidget* w = r->widget;
+    if (!w) return {};
+    if (w->isWindow()) return w->windowTitle();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    return {};
+}
+
+void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked) {
+    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
+    if (!b || !b->isCheckable()) return;
+    QButtonGroup* g = r->group;
+    // An exclusive group refuses to clear its checked button.
+    const bool exclusive = g && g->exclusive();
+    if (exclusive && !checked) g->setExclusive(false);
+    b->setChecked(checked);
+    if (exclusive && !checked) g->setExclusive(true);
+}
+
+bool QtWindowHost::CheckedOnGui(const std::shared_ptr<Record>& r) {
+    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
+    return b && b->isChecked();
+}
+
+std::int32_t QtWindowHost::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
+    std::string text;
+    if (!GetDlgItemText(dialog, id, &text)) {
+        if (ok) *ok = false;
+        return 0;
+    }
+    return ParseDialogInt(text, isSigned, ok);
+}
+
+bool QtWindowHost::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
+    const std::string text = isSigned ? std::to_string(value)
+                                      : std::to_string(static_cast<std::uint32_t>(value));
+    return SetDlgItemText(dialog, id, text.c_str());
+}
+
+bool QtWindowHost::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {
+    auto r = FindControl(dialog, id);
+    if (!r) return false;
+    const std::string t = CallOnGui([&] { return TextOnGui(r).toLocal8Bit().toStdString(); });
+    if (text) *text = t;
+    return true;
+}
+
+bool QtWindowHost::SetDlgItemText(WindowHandle dialog, int id, const char* text) {
+    auto r = FindControl(dialog, id);
+    if (!r) return false;
+    const QString t = QString::fromLocal8Bit(text ? text : "");
+    PostToGui([this, r, t] { SetTextOnGui(r, t); });
+    return true;
+}
+
+bool QtWindowHost::CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) {
+    auto r = FindControl(dialog, id);
+    if (!r || !IsButtonKind(r->controlKind) || r->controlKind == ControlKind::PushButton ||
+        r->controlKind == ControlKind::DefPushButton)
+        return false;
+    const bool checked = state == BST_CHECKED;
+    PostToGui([this, r, checked] { SetCheckOnGui(r, checked); });
+    return true;
+}
+
+std::uint32_t QtWindowHost::IsDlgButtonChecked(WindowHandle dialog, int id) {
+    auto r = FindControl(dialog, id);
+    if (!r) return BST_UNCHECKED;
+    return CallOnGui([&] { return CheckedOnGui(r); }) ? BST_CHECKED : BST_UNCHECKED;
+}
+
+bool QtWindowHost::CheckRadioButton(WindowHandle dialog, int first, int last, int check) {
+    if (!FindControl(dialog, check)) return false;
+    std::vector<std::shared_ptr<Record>> range;
+    for (int id = first; id <= last; ++id)
+        if (auto r = FindControl(dialog, id)) range.push_back(std::move(r));
+    PostToGui([this, range, check] {
+        for (const auto& r : range) SetCheckOnGui(r, r->id == check);
+    });
+    return true;
+}
+
+std::intptr_t QtWindowHost::ControlMessage(const std::shared_ptr<Record>& r, std::uint32_t id,
+                                           std::uintptr_t wParam, std::intptr_t lParam) {
+    auto d = Find(r->parent);
+    if (!d) return 0;
+    switch (id) {
+        case BM_GETCHECK:
+            return static_cast<std::intptr_t>(IsDlgButtonChecked(d->handle, r->id));
+        case BM_SETCHECK:
+            CheckDlgButton(d->handle, r->id, static_cast<std::uint32_t>(wParam));
+            return 0;
+        case WM_SETTEXT:
+            return SetDlgItemText(d->handle, r->id, reinterpret_cast<const char*>(lParam)) ? 1 : 0;
+        case WM_GETTEXTLENGTH: {
+            std::string text;
+            GetDlgItemText(d->handle, r->id, &text);
+            return static_cast<std::intptr_t>(text.size());
+        }
+        default:
+            return 0;
+    }
+}
+
+std::intptr_t QtWindowHost::SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
+                                               std::uintptr_t wParam, std::intptr_t lParam) {
+    auto r = FindControl(dialog, id);
+    return r ? ControlMessage(r, message, wParam, lParam) : 0;
+}
+
+WindowHandle QtWindowHost::ChildWindowFromPoint(WindowHandle dialog, Point client) {
+    auto d = Find(dialog);
+    if (!d) return kNoWindow;
+    return CallOnGui([&]() -> WindowHandle {
+        QWidget* w = d->widget;
+        if (!w) return kNoWindow;
+        if (!w->rect().contains(client.x, client.y)) return kNoWindow;
+        // The control whose rectangle holds the point, in template order.
+        for (WindowHandle c : d->controls) {
+            auto r = Find(c);
+            if (r && r->widget && !r->widget->isHidden() &&
+                r->widget->geometry().contains(client.x, client.y))
+                return c;
+        }
+        return dialog;
+    });
+}
+
+}  // namespace kivo::platform::qt

@@ -1,0 +1,293 @@
+// Input of the Qt window host: Qt events of our windows become messages posted to the owning
+// thread, in the order they happen. Accelerators are translated here, before a focused control
+// can take the key.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/HostRecord.h"
+#include "platform/qt/KeyMap.h"
+#include "platform/qt/QtWindowHost.h"
+
+namespace kivo::platform::qt {
+
+namespace detail {
+class InputFilter : public QObject {
+  public:
+    explicit InputFilter(QtWindowHost* host) : host_(host) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return host_->FilterEvent(watched, event);
+    }
+
+  private:
+    QtWindowHost* host_;
+};
+}  // namespace detail
+
+void QtWindowHost::InstallInputFilter() {
+    filter_ = new detail::InputFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(filter_);
+}
+
+void QtWindowHost::RemoveInputFilter() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(filter_);
+    delete filter_;
+    filter_ = nullptr;
+}
+
+namespace {
+
+bool IsStatic(resources::ControlKind k) {
+    return k == resources::ControlKind::StaticText || k == resources::ControlKind::StaticIcon ||
+           k == resources::ControlKind::StaticFrame || k == resources::ControlKind::GroupBox;
+}
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        const QVariant v = window ? window->property("kivoHandle") : QVariant();
+        if (v.isValid() && window->isExposed())
+            InvalidateRect(static_cast<WindowHandle>(v.toULongLong()), nullptr, false);
+        return false;
+    }
+    if (!watched->isWidgetType()) return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+    }
+    auto* w = static_cast<QWidget*>(watched);
+    const WindowHandle h = HandleOf(w);
+    if (!h) return false;
+    auto r = Find(h);
+    if (!r) return false;
+    auto top = r->kind == Kind::Control ? Find(r->parent) : r;
+    if (!top || top->destroying) return false;
+    const bool isTopWidget = w == top->widget.data();
+
+    switch (event->type()) {
+        case QEvent::Move:
+            if (isTopWidget && w->isWindow()) {
+                QWidget* client = ClientWidget(top);
+                const QPoint origin = client ? client->mapToGlobal(QPoint(0, 0)) : w->pos();
+                PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
+                if (top->kind == Kind::Dialog &&
+                    !(top->hasExpectedPos && w->pos() == top->expectedPos))
+                    PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
+            }
+            return false;
+        case QEvent::Resize:
+            if (top->kind == Kind::Top && w == top->picture.data()) {
+                const QSize s = top->picture->LogicalSize();
+                PostInput(top->handle, WM_SIZE, 0, MakeLParam(s.width(), s.height()));
+            }
+            return false;
+        case QEvent::Close:
+            if (!isTopWidget) return false;
+            event->ignore();
+            PostInput(top->handle, WM_CLOSE, 0, 0);
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (!isTopWidget || !(top->exStyle & WS_EX_ACCEPTFILES)) return false;
+            if (LocalFiles(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) return false;
+            static_cast<QDropEvent*>(event)->acceptProposedAction();
+            return true;
+        case QEvent::Drop: {
+            if (!isTopWidget || !(top->exStyle & WS_EX_ACCEPTFILES)) return false;
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList files = LocalFiles(drop->mimeData());
+            if (files.isEmpty()) return false;
+            std::vector<std::string> paths;
+            for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
+            std::uintptr_t handle;
+            {
+                std::lock_guard lock(mutex_);
+                handle = nextDrop_++;
+                drops_[handle] = std::move(paths);
+            }
+            if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+    }
+
+    // Input: nothing reaches a disabled window.
+    if (!top->enabled) return event->type() != QEvent::ShortcutOverride;
+
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+        event->type() == QEvent::ShortcutOverride)
+        return TranslateKeyOnGui(top, event);
+
+    auto* wheel = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event) : nullptr;
+    if (wheel) {
+        if (top->kind != Kind::Top) return false;
+        const QPoint g = wheel->globalPosition().toPoint();
+        const int delta = wheel->angleDelta().y();
+        PostInput(top->handle, WM_MOUSEWHEEL,
+                  MakeWParam(static_cast<std::uint32_t>(MouseKeyState(wheel->buttons(), wheel->modifiers())),
+                             static_cast<std::uint32_t>(delta)),
+                  MakeLParam(g.x(), g.y()));
+        return true;
+    }
+
+    auto* me = static_cast<QMouseEvent*>(event);
+    const std::uintptr_t keys = MouseKeyState(me->buttons(), me->modifiers());
+    auto buttonMessage = [&](bool down) -> std::uint32_t {
+        switch (me->button()) {
+            case Qt::LeftButton: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            case Qt::RightButton: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            case Qt::MiddleButton: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            default: return WM_NULL;
+        }
+    };
+    std::uint32_t id = WM_NULL;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: id = buttonMessage(true); break;
+        case QEvent::MouseButtonRelease: id = buttonMessage(false); break;
+        default: id = WM_MOUSEMOVE; break;
+    }
+
+    if (top->kind == Kind::Top) {
+        PictureWidget* picture = top->picture;
+        if (!picture || w != picture) return false;
+        if (id == WM_NULL) return true;
+        const QPoint client =
+            picture->MapToClient(me->position().toPoint());
+        const Point p = ClampToClip(top, picture, Point{client.x(), client.y()});
+        lastMouseWidget_[top->owner] = w;
+        PostInput(top->handle, id, keys, MakeLParam(p.x, p.y));
+        return true;
+    }
+
+    // Dialogs: a static that reports clicks sends a command; other statics and the dialog's
+    // own background pass the mouse to the dialog, in its client coordinates.
+    const bool isStatic = r->kind == Kind::Control && IsStatic(r->controlKind);
+    if (r->kind == Kind::Control && !isStatic) return false;
+    lastMouseWidget_[top->owner] = w;
+    if (isStatic && (r->controlStyle & resources::kNotify)) {
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+            PostInput(top->handle, WM_COMMAND,
+                      MakeWParam(static_cast<std::uint32_t>(r->id), STN_CLICKED),
+                      static_cast<std::intptr_t>(r->handle));
+        return true;
+    }
+    if (id == WM_NULL) return true;
+    QWidget* dialog = top->widget;
+    const QPoint p = dialog ? dialog->mapFrom(w, me->position().toPoint()) : QPoint();
+    PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
+    return true;
+}
+
+bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    const std::uint32_t vk = VirtualKeyOf(ke->key());
+    const std::uint32_t mods = AcceleratorModifiers(ke->modifiers());
+    int command = -1;
+    if (const AcceleratorHandle table = top->accel; table && vk) {
+        std::lock_guard lock(mutex_);
+        auto it = accelerators_.find(table);
+        if (it != accelerators_.end())
+            for (const resources::Accelerator& a : it->second)
+                if (a.key == vk && a.modifiers == mods) {
+                    command = a.command;
+                    break;
+                }
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keys that become commands are kept from Qt's own shortcuts.
+        if (command < 0) return false;
+        event->accept();
+        return true;
+    }
+    if (command >= 0) {
+        if (event->type() == QEvent::KeyPress)
+            PostInput(top->handle, WM_COMMAND,
+                      MakeWParam(static_cast<std::uint32_t>(command), kAcceleratorNotification), 0);
+        return true;
+    }
+    if (top->kind == Kind::Top) {
+        if (!vk) return true;
+        if (event->type() == QEvent::KeyRelease) {
+            if (ke->isAutoRepeat()) return true;  // a held key is released once
+            PostInput(top->handle, WM_KEYUP, vk, 1 | kKeyRepeatBit | kKeyUpBit);
+        } else {
+            PostInput(top->handle, WM_KEYDOWN, vk, 1 | (ke->isAutoRepeat() ? kKeyRepeatBit : 0));
+        }
+        return true;
+    }
+    // Dialogs: Enter presses the focused push button or the default one, Escape is Cancel.
+    if (event->type() != QEvent::KeyPress || (mods & ~resources::kAccelShift)) return false;
+    int id = 0;
+    if (vk == VK_RETURN) {
+        id = top->defaultId;
+        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (focused && !focused->isCheckable() && HandleOf(focused)) {
+            auto fr = Find(HandleOf(focused));
+            if (fr && fr->kind == Kind::Control && fr->parent == top->handle) id = fr->id;
+        }
+    } else if (vk == VK_ESCAPE) {
+        id = IDCANCEL;
+    } else {
+        return false;
+    }
+    auto control = FindControl(top->handle, id);
+    PostInput(top->handle, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(id), BN_CLICKED),
+              static_cast<std::intptr_t>(control ? control->handle : kNoWindow));
+    return true;
+}
+
+Point QtWindowHost::ClampToClip(const std::shared_ptr<Record>&, QWidget* client, Point p) {
+    const std::optional<Rect> clip = CursorClip();
+    auto* picture = qobject_cast<PictureWidget*>(client);
+    if (!clip || !picture) return p;
+    const QPoint lo = picture->MapToClient(picture->mapFromGlobal(QPoint(clip->left, clip->top)));
+    const QPoint hi =
+        picture->MapToClient(picture->mapFromGlobal(QPoint(clip->right - 1, clip->bottom - 1)));
+    const Point clamped{std::clamp(p.x, lo.x(), std::max(lo.x(), hi.x())),
+                        std::clamp(p.y, lo.y(), std::max(lo.y(), hi.y()))};
+    if (clamped.x != p.x || clamped.y != p.y) {
+        // Where the windowing system lets us, the pointer itself stays inside as well.
+        QCursor::setPos(picture->mapToGlobal(picture->MapFromClient(QPoint(clamped.x, clamped.y))));
+    }
+    return clamped;
+}
+
+}  // namespace kivo::platform::qt

@@ -1,0 +1,286 @@
+// Menus of the Qt window host: the menu model shown as QMenuBar and QMenu, accelerator tables.
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/HostRecord.h"
+#include "platform/qt/QtWindowHost.h"
+
+namespace kivo::platform::qt {
+
+// ---- The model ----------------------------------------------------------------------------
+
+MenuHandle QtWindowHost::LoadMenu(int resourceId) { return menus_.Load(resourceId); }
+MenuHandle QtWindowHost::CreateMenu() { return menus_.Create(true); }
+MenuHandle QtWindowHost::CreatePopupMenu() { return menus_.Create(false); }
+bool QtWindowHost::DestroyMenu(MenuHandle menu) { return menus_.Destroy(menu); }
+bool QtWindowHost::IsMenu(MenuHandle menu) { return menus_.Exists(menu); }
+int QtWindowHost::GetMenuItemCount(MenuHandle menu) { return menus_.Count(menu); }
+
+bool QtWindowHost::GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) {
+    return menus_.ItemAt(menu, position, item);
+}
+
+bool QtWindowHost::InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) {
+    return menus_.Insert(menu, position, item);
+}
+
+bool QtWindowHost::AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
+                              const char* text) {
+    MenuItemInfo item;
+    item.flags = flags & (MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_POPUP);
+    if (flags & MF_POPUP)
+        item.submenu = static_cast<MenuHandle>(idOrSubmenu);
+    else
+        item.id = idOrSubmenu;
+    item.text = text ? text : "";
+    return menus_.Insert(menu, -1, item);
+}
+
+bool QtWindowHost::RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) {
+    return menus_.Remove(menu, item, (flags & MF_BYPOSITION) != 0);
+}
+
+MenuHandle QtWindowHost::GetSubMenu(MenuHandle menu, int position) {
+    return menus_.SubMenu(menu, position);
+}
+
+int QtWindowHost::GetMenuItemID(MenuHandle menu, int position) {
+    return menus_.ItemId(menu, position);
+}
+
+int QtWindowHost::CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
+    return menus_.Check(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_CHECKED) != 0);
+}
+
+bool QtWindowHost::GetMenuString(MenuHandle menu, int item, std::uint32_t flags,
+                                 std::string* text) {
+    return menus_.Text(menu, item, (flags & MF_BYPOSITION) != 0, text);
+}
+
+bool QtWindowHost::SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) {
+    return menus_.SetSubMenu(menu, commandId, submenu);
+}
+
+MenuHandle QtWindowHost::GetMenu(WindowHandle window) {
+    auto r = Find(window);
+    return r ? r->menu.load() : 0;
+}
+
+bool QtWindowHost::SetMenu(WindowHandle window, MenuHandle menu) {
+    auto r = Find(window);
+    if (!r || r->kind != Kind::Top || (menu && !menus_.Exists(menu))) return false;
+    r->menu = menu;
+    PostToGui([this, window] { ApplyMenuBar(window); });
+    return true;
+}
+
+bool QtWindowHost::DrawMenuBar(WindowHandle window) {
+    auto r = Find(window);
+    if (!r || r->kind != Kind::Top) return false;
+    PostToGui([this, window] { ApplyMenuBar(window); });
+    return true;
+}
+
+void QtWindowHost::MenuChanged(MenuHandle menu) {
+    PostToGui([this, menu] {
+        SyncMenu(menu);
+        std::vector<WindowHandle> bars;
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [h, r] : windows_)
+                if (r->kind == Kind::Top && r->menu == menu) bars.push_back(h);
+        }
+        for (WindowHandle h : bars) ApplyMenuBar(h);
+    });
+}
+
+// ---- Showing menus (GUI thread) ---------------------------------------------------------------
+
+namespace {
+
+QString ItemText(const MenuItemInfo& item) { return QString::fromLocal8Bit(item.text.c_str()); }
+
+// What a menu shows, apart from check and enable states.
+QString Signature(const MenuModel::Menu& m) {
+    QString s;
+    for (const MenuItemInfo& i : m.items)
+        s += QString::number(i.flags & (MF_SEPARATOR | MF_POPUP)) + ':' + QString::number(i.id) +
+             ':' + QString::number(static_cast<qulonglong>(i.submenu)) + ':' + ItemText(i) + '\n';
+    return s;
+}
+
+}  // namespace
+
+QMenu* QtWindowHost::QtMenuOf(MenuHandle menu) {
+    auto it = qmenus_.find(menu);
+    if (it != qmenus_.end() && it->second) return it->second;
+    if (!menus_.Exists(menu)) return nullptr;
+    auto* qm = new QMenu;
+    qm->setProperty("kivoMenu", static_cast<qulonglong>(menu));
+    qmenus_[menu] = qm;
+    QObject::connect(qm, &QMenu::triggered, qm, [this, qm](QAction* a) {
+        // Only the popup that TrackPopupMenu opened posts; the bar posts for its own menus.
+        if (trackedPopup_ != qm || !a->data().isValid()) return;
+        PostInput(menuTarget_, WM_COMMAND, MakeWParam(a->data().toUInt(), 0), 0);
+    });
+    SyncMenu(menu);
+    return qm;
+}
+
+void QtWindowHost::SyncMenu(MenuHandle menu) {
+    auto it = qmenus_.find(menu);
+    if (it == qmenus_.end()) return;
+    QMenu* qm = it->second;
+    if (!qm) {
+        qmenus_.erase(it);
+        return;
+    }
+    MenuModel::Menu m;
+    if (!menus_.Snapshot(menu, &m)) {
+        qmenus_.erase(it);
+        qm->deleteLater();
+        return;
+    }
+    const QString signature = Signature(m);
+    const bool sameItems = qm->property("kivoSignature").toString() == signature &&
+                           qm->actions().size() == static_cast<qsizetype>(m.items.size());
+    if (!sameItems) {
+        qm->clear();
+        for (const MenuItemInfo& item : m.items) {
+            if (item.flags & MF_SEPARATOR) {
+                qm->addSeparator();
+            } else if (item.submenu) {
+                QMenu* sub = QtMenuOf(item.submenu);
+                if (!sub) {
+                    qm->addAction(ItemText(item))->setEnabled(false);
+                    continue;
+                }
+                sub->setTitle(ItemText(item));
+                qm->addMenu(sub);
+            } else {
+                QAction* a = qm->addAction(ItemText(item));
+                a->setData(item.id);
+            }
+        }
+        qm->setProperty("kivoSignature", signature);
+    }
+    const QList<QAction*> actions = qm->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const MenuItemInfo& item = m.items[static_cast<std::size_t>(i)];
+        QAction* a = actions[i];
+        const bool checked = (item.flags & MF_CHECKED) != 0;
+        if (!item.submenu && !(item.flags & MF_SEPARATOR)) {
+            a->setCheckable(checked);
+            a->setChecked(checked);
+        }
+        a->setEnabled(!(item.flags & MF_GRAYED));
+    }
+}
+
+QMenuBar* QtWindowHost::QtMenuBarOf(WindowHandle window) {
+    auto r = Find(window);
+    auto* top = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+    return top ? top->menuBar() : nullptr;
+}
+
+void QtWindowHost::ApplyMenuBar(WindowHandle window) {
+    auto r = Find(window);
+    auto* top = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+    if (!top) return;
+    QMenuBar* bar = top->menuBar();
+    for (auto& c : barConnections_[window]) QObject::disconnect(c);
+    barConnections_[window].clear();
+    if (!bar->property("kivoConnected").toBool()) {
+        bar->setProperty("kivoConnected", true);
+        QObject::connect(bar, &QMenuBar::triggered, bar, [this, window](QAction* a) {
+            if (!a->data().isValid()) return;
+            PostInput(window, WM_COMMAND, MakeWParam(a->data().toUInt(), 0), 0);
+        });
+    }
+    const MenuHandle menu = r->menu;
+    MenuModel::Menu m;
+    if (!menu || !menus_.Snapshot(menu, &m)) {
+        bar->clear();
+        bar->setVisible(false);
+        return;
+    }
+    bar->clear();
+    for (const MenuItemInfo& item : m.items) {
+        if (item.flags & MF_SEPARATOR) {
+            bar->addSeparator();
+        } else if (QMenu* sub = item.submenu ? QtMenuOf(item.submenu) : nullptr) {
+            sub->setTitle(ItemText(item));
+            bar->addMenu(sub);
+            barConnections_[window].push_back(
+                QObject::connect(sub, &QMenu::aboutToShow, bar, [this, window, menu] {
+                    PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
+                }));
+        } else {
+            QAction* a = bar->addAction(ItemText(item));
+            if (!item.submenu) a->setData(item.id);
+            a->setEnabled(!(item.flags & MF_GRAYED) && !item.submenu);
+        }
+    }
+    bar->setVisible(true);
+}
+
+bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x,
+                                  std::int32_t y, WindowHandle window) {
+    if (!menus_.Exists(menu) || !Find(window)) return false;
+    PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
+    PostToGui([this, menu, flags, x, y, window] {
+        QMenu* qm = QtMenuOf(menu);
+        if (!qm) return;
+        menuTarget_ = window;
+        trackedPopup_ = qm;
+        QPoint at(x, y);
+        const int width = qm->sizeHint().width();
+        if (flags & TPM_CENTERALIGN)
+            at.rx() -= width / 2;
+        else if (flags & TPM_RIGHTALIGN)
+            at.rx() -= width;
+        qm->popup(at);
+    });
+    return true;
+}
+
+// ---- Accelerators -------------------------------------------------------------------------
+
+AcceleratorHandle QtWindowHost::LoadAccelerators(int resourceId) {
+    const resources::AcceleratorTable* t = resources::FindAccelerators(resourceId);
+    if (!t) return 0;
+    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
+    std::lock_guard lock(mutex_);
+    accelerators_[h].assign(t->entries.begin(), t->entries.end());
+    return h;
+}
+
+bool QtWindowHost::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
+    auto r = Find(window);
+    if (!r || r->kind == Kind::Control) return false;
+    {
+        std::lock_guard lock(mutex_);
+        if (table && !accelerators_.count(table)) return false;
+    }
+    r->accel = table;
+    return true;
+}
+
+bool QtWindowHost::TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
+                                        const Message& m) {
+    if (m.id != WM_COMMAND || m.window == kNoWindow || HiWord(m.wParam) != kAcceleratorNotification)
+        return false;
+    auto target = Find(window);
+    if (!target || target->kind == Kind::Control || target->accel != table || !table) return false;
+    auto from = Find(m.window);
+    if (!from) return false;
+    const WindowHandle root = from->kind == Kind::Control ? from->parent : from->handle;
+    if (root != window) return false;
+    CallProcedure(target, WM_COMMAND, m.wParam, m.lParam);
+    return true;
+}
+
+}  // namespace kivo::platform::qt

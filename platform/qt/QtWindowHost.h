@@ -1,0 +1,250 @@
+// The Qt window host. Widgets live on the GUI thread. A call from a game thread that answers
+// something waits for the GUI thread; every other call is posted to it. Calls made on the GUI
+// thread run at once. Input becomes messages posted, in order, to the queue of the thread that
+// created the window; window and dialog procedures run on that thread, inside its own loop.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Messages.h"
+#include "platform/WindowHost.h"
+#include "platform/qt/MenuModel.h"
+#include "resources/Resources.h"
+
+class QWidget;
+class QMenu;
+class QMenuBar;
+class QEvent;
+class QAction;
+
+namespace kivo::platform::qt {
+
+class QtWindowHost;
+
+namespace detail {
+class InputFilter;
+}
+
+class QtWindowHost : public WindowHost {
+  public:
+    // On the GUI thread, with a QApplication. The main (GUI) thread's messages then go through
+    // the Qt event loop: window messages to the procedures of its own windows, thread messages
+    // to the handler set with SetThreadMessageHandler.
+    QtWindowHost();
+    ~QtWindowHost() override;
+    QtWindowHost(const QtWindowHost&) = delete;
+    QtWindowHost& operator=(const QtWindowHost&) = delete;
+
+    // Thread messages posted to the main thread, handled on it; WM_QUIT included.
+    void SetThreadMessageHandler(std::function<void(const Message&)> handler);
+    ThreadId MainThread() const { return mainThread_; }
+
+    // ---- WindowHost ----
+    int MessageBox(WindowHandle owner, const char* text, const char* caption,
+                   std::uint32_t style) override;
+    bool PostMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+    void PostQuitMessage(int code) override;
+    Point ScreenToClient(WindowHandle window, Point screen) override;
+    Rect GetWindowRect(WindowHandle window) override;
+    std::int32_t SetWindowStyle(WindowHandle window, int index, std::int32_t value) override;
+    MenuHandle GetMenu(WindowHandle window) override;
+    bool SetMenu(WindowHandle window, MenuHandle menu) override;
+    bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
+
+    bool RegisterClass(const WindowClass& windowClass) override;
+    WindowHandle CreateWindowEx(const CreateParams& params) override;
+    bool DestroyWindow(WindowHandle window) override;
+    bool IsWindow(WindowHandle window) override;
+    bool ShowWindow(WindowHandle window, int command) override;
+    bool UpdateWindow(WindowHandle window) override;
+    bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase) override;
+    bool SetWindowText(WindowHandle window, const char* text) override;
+    std::string GetWindowText(WindowHandle window) override;
+    Rect GetClientRect(WindowHandle window) override;
+    Point ClientToScreen(WindowHandle window, Point client) override;
+    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
+                      std::int32_t y, std::int32_t cx, std::int32_t cy,
+                      std::uint32_t flags) override;
+    Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
+    bool EnableWindow(WindowHandle window, bool enable) override;
+    bool IsWindowEnabled(WindowHandle window) override;
+    bool SetForegroundWindow(WindowHandle window) override;
+    bool SetFocus(WindowHandle window) override;
+    std::intptr_t GetWindowLongPtr(WindowHandle window, int index) override;
+    std::intptr_t SetWindowLongPtr(WindowHandle window, int index, std::intptr_t value) override;
+    std::int32_t GetWindowStyle(WindowHandle window, int index) override;
+    int GetSystemMetrics(int index) override;
+
+    std::intptr_t DispatchMessage(const Message& message) override;
+    std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                                std::intptr_t lParam) override;
+    bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
+    bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
+                              const Message& message) override;
+    AcceleratorHandle LoadAccelerators(int resourceId) override;
+    bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
+
+    MenuHandle LoadMenu(int resourceId) override;
+    MenuHandle CreateMenu() override;
+    MenuHandle CreatePopupMenu() override;
+    bool DestroyMenu(MenuHandle menu) override;
+    bool IsMenu(MenuHandle menu) override;
+    int GetMenuItemCount(MenuHandle menu) override;
+    bool GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) override;
+    bool InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) override;
+    bool AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
+                    const char* text) override;
+    bool RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) override;
+    MenuHandle GetSubMenu(MenuHandle menu, int position) override;
+    int GetMenuItemID(MenuHandle menu, int position) override;
+    int CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
+    bool GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) override;
+    bool SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) override;
+    bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
+                        WindowHandle window) override;
+    bool DrawMenuBar(WindowHandle window) override;
+
+    WindowHandle CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
+                                   std::intptr_t param) override;
+    std::intptr_t DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
+                                 std::intptr_t param) override;
+    bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
+    WindowHandle GetDlgItem(WindowHandle dialog, int id) override;
+    int GetDlgCtrlID(WindowHandle control) override;
+    std::int32_t GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) override;
+    bool SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) override;
+    bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
+    bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
+    bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
+    std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
+    bool CheckRadioButton(WindowHandle dialog, int first, int last, int check) override;
+    std::intptr_t SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
+                                     std::uintptr_t wParam, std::intptr_t lParam) override;
+    WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
+
+    FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
+    FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
+
+    bool DragAcceptFiles(WindowHandle window, bool accept) override;
+    int DragQueryFileCount(DropHandle drop) override;
+    bool DragQueryFile(DropHandle drop, int index, std::string* path) override;
+    void DragFinish(DropHandle drop) override;
+
+    bool ClipCursor(const Rect* rect) override;
+    Point GetCursorPos() override;
+    CursorHandle LoadCursor(int resourceId) override;
+    CursorHandle SetCursor(CursorHandle cursor) override;
+
+    DrawingContext* GetWindowDc(WindowHandle window) override;
+    void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
+    bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) override;
+
+    // ---- For tests and the GUI side ----
+    // The top-level widget of a window or dialog, or a control's widget (GUI thread only).
+    QWidget* WidgetOf(WindowHandle window);
+    // The handle of the window a widget belongs to (the nearest one up its parents).
+    WindowHandle HandleOf(const QWidget* widget);
+    // The Qt menu shown for a menu handle, made on first use (GUI thread only).
+    QMenu* QtMenuOf(MenuHandle menu);
+    QMenuBar* QtMenuBarOf(WindowHandle window);
+    // The screen rectangle the pointer is confined to, if any.
+    std::optional<Rect> CursorClip();
+
+    enum class Kind { Top, Dialog, Control };
+    struct Record;
+
+  private:
+    friend class detail::InputFilter;
+    friend class DialogWidget;
+    friend class GameWindow;
+
+    std::shared_ptr<Record> Find(WindowHandle window);
+    std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
+    WindowHandle NewHandle();
+    void Forget(WindowHandle window);
+    // Posts an input message for a window to its owning thread.
+    bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                   std::intptr_t lParam);
+    // The procedure call of a window or dialog (dialogs with their default handling).
+    std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
+                                std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id,
+                                std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t ControlMessage(const std::shared_ptr<Record>& control, std::uint32_t id,
+                                 std::uintptr_t wParam, std::intptr_t lParam);
+    // A message of the main thread's own windows, taken from the Qt event loop.
+    void RouteOnGui(const Message& message);
+    void DeliverMainThreadMessage(const Message& message);
+
+    // Dialogs.
+    std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
+                                        bool modal);
+    void BuildDialogWidgets(const std::shared_ptr<Record>& dialog,
+                            const resources::DialogTemplate& t,
+                            const std::vector<std::shared_ptr<Record>>& controls);
+    void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
+    FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
+
+    // GUI side of windows and menus.
+    void ApplyShow(const std::shared_ptr<Record>& record, int command);
+    void ApplyWindowFlags(const std::shared_ptr<Record>& record);
+    void ApplyOuterSize(const std::shared_ptr<Record>& record, int cx, int cy);
+    void ApplyMenuBar(WindowHandle window);
+    void SyncMenu(MenuHandle menu);
+    void MenuChanged(MenuHandle menu);
+    void OnMenuAboutToShow(MenuHandle menu);
+    int MenuBarHeight(WindowHandle window, int clientWidth);
+    QWidget* ClientWidget(const std::shared_ptr<Record>& record);
+    void DestroyWidgets(const std::shared_ptr<Record>& record);
+    void ForgetWindow(const std::shared_ptr<Record>& record);
+    void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
+    void SetTextOnGui(const std::shared_ptr<Record>& record, const QString& text);
+    QString TextOnGui(const std::shared_ptr<Record>& record);
+    void SetCheckOnGui(const std::shared_ptr<Record>& record, bool checked);
+    bool CheckedOnGui(const std::shared_ptr<Record>& record);
+    void InstallInputFilter();
+    void RemoveInputFilter();
+
+    // Input, GUI thread.
+    bool FilterEvent(QObject* watched, QEvent* event);
+    bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
+    Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
+
+    const ThreadId mainThread_;
+    std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
+    std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
+    std::map<std::string, WindowClass> classes_;
+    std::unordered_map<AcceleratorHandle, std::vector<resources::Accelerator>> accelerators_;
+    std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
+    std::optional<Rect> clip_;
+    WindowHandle nextHandle_ = 0x10000;
+    std::uintptr_t nextDrop_ = 1;
+    std::function<void(const Message&)> threadHandler_;
+    std::vector<Message> pendingThreadMessages_;
+    std::exception_ptr guiError_;  // raised by a procedure run from the Qt event loop
+    CursorHandle cursor_ = 0;
+
+    MenuModel menus_;
+    // GUI thread only.
+    std::unordered_map<MenuHandle, QPointer<QMenu>> qmenus_;
+    WindowHandle menuTarget_ = kNoWindow;
+    QPointer<QMenu> trackedPopup_;
+    std::unordered_map<WindowHandle, std::vector<QMetaObject::Connection>> barConnections_;
+    std::unordered_map<ThreadId, QPointer<QWidget>> lastMouseWidget_;
+    QObject* filter_ = nullptr;  // the input filter on the application
+};
+
+}  // namespace kivo::platform::qt
