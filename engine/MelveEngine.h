@@ -81,9 +81,10 @@ class MelveEngine {
   private:
     std::uint64_t PixelCount() const;  // Width * Height, without overflow
 
-    // Per kind and pixel value (8-bit surfaces): the directions that may enter. Rebuilt by
-    // Step whenever the special values or filterOpen differ from tableKey_.
-    std::uint8_t passTable_[2][256] = {};
+    // Per kind, direction (down, left, right, up) and pixel value (8-bit surfaces): that
+    // direction's bit when it may enter. Rebuilt by Step whenever the special values or
+    // filterOpen differ from tableKey_.
+    std::uint8_t passTable_[2][4][256] = {};
     std::uint32_t tableKey_[7] = {};
     bool tableValid_ = false;
 };

@@ -46,6 +46,7 @@ struct Rules {
 
 // Pixel access through the surface's own operations.
 struct SurfaceAccess {
+    static constexpr bool kDirect = false;
     PixelSurface& surface;
     std::uint32_t Get(std::uint64_t i) const {
         return surface.GetPixelValue(static_cast<std::uint32_t>(i));
@@ -58,25 +59,73 @@ struct SurfaceAccess {
 // Pixel access straight into the locked buffer of one depth.
 template <class Element>
 struct BufferAccess {
+    static constexpr bool kDirect = true;
     Element* pixels;
+    // The value a pixel holds after storing v.
+    static std::uint32_t Stored(std::uint32_t v) { return static_cast<Element>(v); }
     std::uint32_t Get(std::uint64_t i) const { return pixels[i]; }
     void Set(std::uint64_t i, std::uint32_t v) const { pixels[i] = static_cast<Element>(v); }
 };
 
+// Passability computed from the rules (generic form, 16 and 32 bits).
 struct RulePass {
     const Rules& rules;
-    std::uint8_t operator()(std::uint32_t v, bool light) const { return rules.Allowed(v, light); }
+    unsigned Dir(std::uint8_t dir, std::uint32_t v, bool light) const {
+        return rules.Allowed(v, light) & dir;
+    }
+    unsigned Mask(std::uint32_t down, std::uint32_t left, std::uint32_t right, std::uint32_t up,
+                  bool light) const {
+        return Dir(kDown, down, light) | Dir(kLeft, left, light) | Dir(kRight, right, light) |
+               Dir(kUp, up, light);
+    }
 };
 
-// 8-bit surfaces: the rules looked up per value.
+// 8 bits: passability looked up per kind, direction and value, each entry already reduced to
+// its direction's bit, so that four lookups or-ed together give the molecule's free moves.
+using PassTable = std::uint8_t[2][4][256];
 struct TablePass {
-    const std::uint8_t (&table)[2][256];
-    std::uint8_t operator()(std::uint32_t v, bool light) const { return table[light][v & 0xFF]; }
+    const PassTable& table;
+    static int Index(std::uint8_t dir) { return std::countr_zero(static_cast<unsigned>(dir)); }
+    unsigned Dir(std::uint8_t dir, std::uint32_t v, bool light) const {
+        return table[light][Index(dir)][v & 0xFF];
+    }
+    unsigned Mask(std::uint32_t down, std::uint32_t left, std::uint32_t right, std::uint32_t up,
+                  bool light) const {
+        const auto& t = table[light];
+        return t[0][down & 0xFF] | t[1][left & 0xFF] | t[2][right & 0xFF] | t[3][up & 0xFF];
+    }
 };
 
+// The density jump of a Light molecule at p0 whose pixel above is blocked: scans up from two
+// rows above over the column of other liquid. Returns the landing position, or p0.
+template <class Access>
+std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w) {
+    const std::uint32_t own = px.Get(p0);
+    if (p0 < 3 * w) {
+        return p0;  // the scan would start above row 1
+    }
+    std::uint64_t s = p0 - 2 * w;
+    bool allSame = true;
+    for (;;) {
+        const std::uint32_t v = px.Get(s);
+        if (v == 0) {
+            return allSame ? p0 : s;
+        }
+        if (v != own) {
+            allSame = false;
+        }
+        if (v == 255 || s < 2 * w) {
+            return p0;
+        }
+        s -= w;
+    }
+}
+
+// The reference form: each try reads its neighbours when it is made, exactly in the order of
+// the rules, through any pixel access.
 template <class Access, class Pass>
-void StepAll(Molecule* molecules, std::uint32_t count, Access px, Pass pass, const Rules& rules,
-             bool densities, std::uint64_t w, std::uint64_t h) {
+void StepByTries(Molecule* molecules, std::uint32_t count, Access px, Pass pass, const Rules& rules,
+                 bool densities, std::uint64_t w, std::uint64_t h) {
     const std::uint64_t n = w * h;
     const std::uint64_t lastRowStart = h > 0 ? (h - 1) * w : 0;
     const std::uint64_t wrapDistance = h > 1 ? (h - 2) * w : 0;
@@ -93,7 +142,7 @@ void StepAll(Molecule* molecules, std::uint32_t count, Access px, Pass pass, con
 
         const auto tryDown = [&]() -> bool {
             std::uint64_t t = p0 + w;
-            if (t >= n || !(pass(px.Get(t), light) & kDown)) {
+            if (t >= n || !pass.Dir(kDown, px.Get(t), light)) {
                 return false;
             }
             // Entering the bottom row (but at its first pixel) wraps to row 1, same column.
@@ -104,8 +153,8 @@ void StepAll(Molecule* molecules, std::uint32_t count, Access px, Pass pass, con
             return true;
         };
         const auto trySideways = [&]() -> bool {
-            const bool leftFree = p0 >= 1 && (pass(px.Get(p0 - 1), light) & kLeft);
-            const bool rightFree = p0 + 1 < n && (pass(px.Get(p0 + 1), light) & kRight);
+            const bool leftFree = p0 >= 1 && pass.Dir(kLeft, px.Get(p0 - 1), light);
+            const bool rightFree = p0 + 1 < n && pass.Dir(kRight, px.Get(p0 + 1), light);
             if (leftFree && rightFree) {
                 std::uint32_t reg = TieBreakReg.load(std::memory_order_relaxed);
                 if (reg & 0x80000000u) {
@@ -138,37 +187,15 @@ void StepAll(Molecule* molecules, std::uint32_t count, Access px, Pass pass, con
             if (p0 < w) {
                 return false;
             }
-            if (pass(px.Get(p0 - w), light) & kUp) {
+            if (pass.Dir(kUp, px.Get(p0 - w), light)) {
                 p = p0 - w;
                 return true;
             }
             if (!densities || !light) {
                 return false;
             }
-            // Density jump: scan up from two rows above, over the column of other liquid.
-            const std::uint32_t own = px.Get(p0);
-            if (p0 < 3 * w) {
-                return false;  // the scan would start above row 1
-            }
-            std::uint64_t s = p0 - 2 * w;
-            bool allSame = true;
-            for (;;) {
-                const std::uint32_t v = px.Get(s);
-                if (v == 0) {
-                    if (allSame) {
-                        return false;
-                    }
-                    p = s;
-                    return true;
-                }
-                if (v != own) {
-                    allSame = false;
-                }
-                if (v == 255 || s < 2 * w) {
-                    return false;
-                }
-                s -= w;
-            }
+            p = DensityJump(px, p0, w);
+            return p != p0;
         };
 
         if (u == rules.up) {
@@ -177,6 +204,145 @@ void StepAll(Molecule* molecules, std::uint32_t count, Access px, Pass pass, con
             trySideways() || tryUp() || tryDown();
         } else {
             tryDown() || trySideways() || tryUp();
+        }
+        px.Set(p0, u);
+        m.under = px.Get(p);
+        px.Set(p, m.pixel);
+        m.position = static_cast<std::uint32_t>(p);
+    }
+}
+
+// The outcome of the tries for every combination of what the molecule stands on and which
+// of its four neighbours it may enter, worked out once from the same rules.
+enum Action : std::uint8_t { kStay, kMoveDown, kMoveLeft, kMoveRight, kMoveUp, kTieBreak };
+struct Decision {
+    Action action;   // the move made, assuming any density jump tried before it failed
+    bool jumpFirst;  // TryUp finds the pixel above blocked before that: a jump may be tried
+};
+enum Stand { kOnUpPump, kOnSidePump, kOnOther };
+
+constexpr Decision Decide(Stand stand, bool onLeftPump, bool onRightPump, unsigned free) {
+    enum Try { Down, Side, Up };
+    const Try orders[3][3] = {{Up, Side, Side}, {Side, Up, Down}, {Down, Side, Up}};
+    const int tries = stand == kOnUpPump ? 2 : 3;
+    bool jumpFirst = false;
+    for (int k = 0; k < tries; ++k) {
+        switch (orders[stand][k]) {
+            case Down:
+                if (free & kDown) {
+                    return {kMoveDown, jumpFirst};
+                }
+                break;
+            case Side: {
+                const bool left = (free & kLeft) != 0, right = (free & kRight) != 0;
+                if (left && right) {
+                    return {kTieBreak, jumpFirst};
+                }
+                if (left && !onRightPump) {
+                    return {kMoveLeft, jumpFirst};
+                }
+                if (right && !onLeftPump) {
+                    return {kMoveRight, jumpFirst};
+                }
+                break;
+            }
+            case Up:
+                if (free & kUp) {
+                    return {kMoveUp, jumpFirst};
+                }
+                jumpFirst = true;
+                break;
+        }
+    }
+    return {kStay, jumpFirst};
+}
+
+struct DecisionTable {
+    Decision entries[3][2][2][16];
+    constexpr DecisionTable() : entries{} {
+        for (int s = 0; s < 3; ++s) {
+            for (int l = 0; l < 2; ++l) {
+                for (int r = 0; r < 2; ++r) {
+                    for (unsigned f = 0; f < 16; ++f) {
+                        entries[s][l][r][f] = Decide(static_cast<Stand>(s), l != 0, r != 0, f);
+                    }
+                }
+            }
+        }
+    }
+};
+constexpr DecisionTable kDecisions;
+
+// The specialised form for a locked buffer: the four neighbours are read at once (reads have
+// no effect, so this changes nothing but speed) and the move is looked up, not branched to.
+template <class Access, class Pass>
+void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass, const Rules& rules,
+                 bool densities, std::uint64_t w, std::uint64_t h) {
+    const std::uint64_t n = w * h;
+    const std::uint64_t lastRowStart = h > 0 ? (h - 1) * w : 0;
+    const std::uint64_t wrapDistance = h > 1 ? (h - 2) * w : 0;
+    const std::uint64_t interior = n >= 2 * w ? n - 2 * w : 0;
+    const std::int64_t sw = static_cast<std::int64_t>(w);
+    const std::int64_t delta[6] = {0, sw, -1, 1, -sw, 0};
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Molecule& m = molecules[i];
+        const std::uint64_t p0 = m.position;
+        if (p0 >= n) {
+            continue;  // off the picture (a damaged position): left alone
+        }
+        const std::uint32_t u = m.under;
+        const bool light = (m.flags & 1u) != 0;
+
+        unsigned free;
+        if (p0 - w < interior) [[likely]] {  // w <= p0 < n - w: all four neighbours exist
+            free = pass.Mask(px.Get(p0 + w), px.Get(p0 - 1), px.Get(p0 + 1), px.Get(p0 - w), light);
+        } else {
+            free = 0;
+            if (p0 + w < n) {
+                free |= pass.Dir(kDown, px.Get(p0 + w), light);
+            }
+            if (p0 >= 1) {
+                free |= pass.Dir(kLeft, px.Get(p0 - 1), light);
+            }
+            if (p0 + 1 < n) {
+                free |= pass.Dir(kRight, px.Get(p0 + 1), light);
+            }
+            if (p0 >= w) {
+                free |= pass.Dir(kUp, px.Get(p0 - w), light);
+            }
+        }
+        const bool jumps = densities && light;
+        if (free == 0 && !jumps) [[likely]] {
+            // Most molecules of a pool can move nowhere: the frame only redraws them in
+            // place, which is what the full sequence below leaves.
+            m.under = Access::Stored(u);
+            px.Set(p0, m.pixel);
+            continue;
+        }
+
+        const bool onLeft = u == rules.left, onRight = u == rules.right;
+        const Stand stand = u == rules.up         ? kOnUpPump
+                            : (onLeft || onRight) ? kOnSidePump
+                                                  : kOnOther;
+        const Decision d = kDecisions.entries[stand][onLeft][onRight][free];
+        std::uint64_t p = p0;
+        if (d.jumpFirst && jumps) {
+            p = DensityJump(px, p0, w);
+        }
+        if (p == p0) {
+            if (d.action == kTieBreak) {
+                const std::uint32_t reg = TieBreakReg.load(std::memory_order_relaxed);
+                const std::uint32_t high = reg >> 31;
+                TieBreakReg.store((reg << 1) ^ (0x1D872B41u & (0u - high)),
+                                  std::memory_order_relaxed);
+                p = p0 - 1 + 2 * high;
+            } else {
+                p = p0 + static_cast<std::uint64_t>(delta[d.action]);
+                if (d.action == kMoveDown && p > lastRowStart) {
+                    p -= wrapDistance;
+                }
+            }
         }
         px.Set(p0, u);
         m.under = px.Get(p);
@@ -196,8 +362,8 @@ bool Usable(const void* pixels) {
 void MelveEngine::StepGeneric() {
     const Rules rules{upPumpPixel,      leftPumpPixel,     rightPumpPixel, filterPixel,
                       lightFilterPixel, normalFilterPixel, filterOpen};
-    StepAll(molecules.get(), count, SurfaceAccess{surface}, RulePass{rules}, rules, densities,
-            surface.Width, surface.Height);
+    StepByTries(molecules.get(), count, SurfaceAccess{surface}, RulePass{rules}, rules, densities,
+                surface.Width, surface.Height);
 }
 
 void MelveEngine::Step() {
@@ -217,32 +383,36 @@ void MelveEngine::Step() {
                                               rules.normalFilter,
                                               rules.filterOpen ? 1u : 0u};
                 if (!tableValid_ || !std::equal(key, key + 7, tableKey_)) {
-                    for (std::uint32_t v = 0; v < 256; ++v) {
-                        passTable_[0][v] = rules.Allowed(v, false);
-                        passTable_[1][v] = rules.Allowed(v, true);
+                    for (int light = 0; light < 2; ++light) {
+                        for (std::uint32_t v = 0; v < 256; ++v) {
+                            const std::uint8_t allowed = rules.Allowed(v, light != 0);
+                            for (int d = 0; d < 4; ++d) {
+                                passTable_[light][d][v] = allowed & (1u << d);
+                            }
+                        }
                     }
                     std::copy(key, key + 7, tableKey_);
                     tableValid_ = true;
                 }
-                StepAll(molecules.get(), count,
-                        BufferAccess<std::uint8_t>{static_cast<std::uint8_t*>(pixels)},
-                        TablePass{passTable_}, rules, densities, w, h);
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint8_t>{static_cast<std::uint8_t*>(pixels)},
+                            TablePass{passTable_}, rules, densities, w, h);
                 return;
             }
             break;
         case 16:
             if (Usable<std::uint16_t>(pixels)) {
-                StepAll(molecules.get(), count,
-                        BufferAccess<std::uint16_t>{static_cast<std::uint16_t*>(pixels)},
-                        RulePass{rules}, rules, densities, w, h);
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint16_t>{static_cast<std::uint16_t*>(pixels)},
+                            RulePass{rules}, rules, densities, w, h);
                 return;
             }
             break;
         case 32:
             if (Usable<std::uint32_t>(pixels)) {
-                StepAll(molecules.get(), count,
-                        BufferAccess<std::uint32_t>{static_cast<std::uint32_t*>(pixels)},
-                        RulePass{rules}, rules, densities, w, h);
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint32_t>{static_cast<std::uint32_t*>(pixels)},
+                            RulePass{rules}, rules, densities, w, h);
                 return;
             }
             break;
