@@ -33,12 +33,16 @@ void StartGuiCalls() {
 void StopGuiCalls() {
     Calls& c = TheCalls();
     std::set<std::shared_ptr<detail::Waiter>> waiting;
+    QPointer<QObject> context;
     {
         std::lock_guard lock(c.mutex);
         c.stopped = true;
         waiting.swap(c.waiting);
+        context = c.context;
     }
     for (const auto& w : waiting) w->Finish();
+    // Calls still queued refer to a host that is going away: they never run.
+    if (context && OnGuiThread()) QCoreApplication::removePostedEvents(context, QEvent::MetaCall);
 }
 
 bool OnGuiThread() {

@@ -95,9 +95,8 @@ auto CallOnGui(F f) -> std::invoke_result_t<F> {
             reply(true);
         });
     } else {
-        return AwaitOnGui<R>([f = std::move(f)](std::function<void(R)> reply) mutable {
-            reply(f());
-        });
+        return AwaitOnGui<R>(
+            [f = std::move(f)](std::function<void(R)> reply) mutable { reply(f()); });
     }
 }
 

@@ -26,7 +26,7 @@ struct QtWindowHost::Record {
     resources::ControlKind controlKind = resources::ControlKind::StaticText;
     std::uint32_t controlStyle = 0;
     int templateId = 0;
-    WindowProc proc;  // window procedure (top) or dialog procedure (dialog)
+    WindowProc proc;                     // window procedure (top) or dialog procedure (dialog)
     std::vector<WindowHandle> controls;  // a dialog's, in template order
     int defaultId = IDOK;
 
@@ -46,10 +46,10 @@ struct QtWindowHost::Record {
     std::atomic<bool> modal{false};
 
     // GUI thread only.
-    QPointer<QWidget> widget;          // top-level widget, or the control
-    QPointer<PictureWidget> picture;   // the client picture of a game window or dialog
-    QPointer<QButtonGroup> group;      // a radio button's group
-    QPoint expectedPos;                // where our own last move put a window
+    QPointer<QWidget> widget;         // top-level widget, or the control
+    QPointer<PictureWidget> picture;  // the client picture of a game window or dialog
+    QPointer<QButtonGroup> group;     // a radio button's group
+    QPoint expectedPos;               // where our own last move put a window
     bool hasExpectedPos = false;
 };
 

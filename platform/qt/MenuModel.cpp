@@ -127,8 +127,7 @@ bool MenuModel::Insert(MenuHandle menu, int position, const MenuItemInfo& item) 
     return true;
 }
 
-MenuItemInfo* MenuModel::FindLocked(MenuHandle menu, int item, bool byPosition,
-                                    MenuHandle* owner) {
+MenuItemInfo* MenuModel::FindLocked(MenuHandle menu, int item, bool byPosition, MenuHandle* owner) {
     std::function<MenuItemInfo*(MenuHandle, int)> search = [&](MenuHandle h,
                                                                int depth) -> MenuItemInfo* {
         auto it = menus_.find(h);
@@ -199,7 +198,7 @@ int MenuModel::Check(MenuHandle menu, int item, bool byPosition, bool checked) {
         MenuItemInfo* found = FindLocked(menu, item, byPosition, &owner);
         if (!found) return -1;
         previous = (found->flags & MF_CHECKED) ? static_cast<int>(MF_CHECKED)
-                                                : static_cast<int>(MF_UNCHECKED);
+                                               : static_cast<int>(MF_UNCHECKED);
         if (checked)
             found->flags |= MF_CHECKED;
         else

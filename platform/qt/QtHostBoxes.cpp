@@ -9,6 +9,7 @@
 
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/QtWindowHost.h"
 
 namespace kivo::platform::qt {
@@ -17,37 +18,55 @@ namespace {
 
 QMessageBox::StandardButtons ButtonsOf(std::uint32_t style) {
     switch (style & 0xF) {
-        case 1: return QMessageBox::Ok | QMessageBox::Cancel;
-        case 3: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
-        case 5: return QMessageBox::Retry | QMessageBox::Cancel;
-        default: return QMessageBox::Ok;
+        case 1:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case 3:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MB_YESNO:
+            return QMessageBox::Yes | QMessageBox::No;
+        case 5:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        default:
+            return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon IconOf(std::uint32_t style) {
     switch (style & 0xF0) {
-        case 0x10: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-        case MB_ICONINFORMATION: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case 0x10:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 int ResultOf(QMessageBox::StandardButton b, std::uint32_t style) {
     switch (b) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Cancel: return IDCANCEL;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        case QMessageBox::Retry: return 4;
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Retry:
+            return 4;
         default:
             // Closed without a button: what Escape means for these buttons.
             switch (style & 0xF) {
-                case 0: return IDOK;
-                case MB_YESNO: return IDNO;
-                default: return IDCANCEL;
+                case 0:
+                    return IDOK;
+                case MB_YESNO:
+                    return IDNO;
+                default:
+                    return IDCANCEL;
             }
     }
 }
@@ -71,7 +90,8 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
     const QString c = QString::fromLocal8Bit(caption ? caption : "");
     auto ownerRecord = Find(owner);
     return AwaitOnGui<int>([this, ownerRecord, t, c, style](std::function<void(int)> reply) {
-        QWidget* parent = ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+        QWidget* parent =
+            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
         auto* box = new QMessageBox(IconOf(style), c, t, ButtonsOf(style), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
@@ -104,49 +124,47 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         result.path = path;
         return result;
     };
-    const AutoAnswers::Asked asked{save ? AutoAnswers::Asked::Kind::SaveFile
-                                        : AutoAnswers::Asked::Kind::OpenFile,
-                                   request.title, request.fileName, request.flags, request.owner};
+    const AutoAnswers::Asked asked{
+        save ? AutoAnswers::Asked::Kind::SaveFile : AutoAnswers::Asked::Kind::OpenFile,
+        request.title, request.fileName, request.flags, request.owner};
     if (auto answer = Answers().TakeFile(asked)) return finish(*answer);
     auto ownerRecord = Find(request.owner);
-    const std::string path = AwaitOnGui<std::string>(
-        [ownerRecord, request, save](std::function<void(std::string)> reply) {
-            QWidget* parent =
-                ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
-            QStringList filters;
-            for (const FileFilter& f : request.filters)
-                filters << QString::fromLocal8Bit(f.description.c_str()) + " (" +
-                               QtPatterns(f.pattern) + ")";
-            const QString dir = request.initialDirectory.empty()
-                                    ? QDir::currentPath()
-                                    : QString::fromLocal8Bit(request.initialDirectory.c_str());
-            auto* dialog = new QFileDialog(parent, QString::fromLocal8Bit(request.title.c_str()),
-                                           dir);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->setNameFilters(filters);
-            if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-                dialog->selectNameFilter(filters[request.filterIndex - 1]);
-            dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-            dialog->setFileMode(!save && (request.flags & OFN_FILEMUSTEXIST)
-                                    ? QFileDialog::ExistingFile
-                                    : QFileDialog::AnyFile);
-            if (!(request.flags & OFN_OVERWRITEPROMPT))
-                dialog->setOption(QFileDialog::DontConfirmOverwrite);
-            if (!request.defaultExtension.empty())
-                dialog->setDefaultSuffix(QString::fromLocal8Bit(request.defaultExtension.c_str()));
-            if (!request.fileName.empty())
-                dialog->selectFile(QString::fromLocal8Bit(request.fileName.c_str()));
-            dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-            QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply](int result) {
-                const QStringList files = dialog->selectedFiles();
-                if (result != QDialog::Accepted || files.isEmpty()) {
-                    reply(std::string());
-                    return;
-                }
-                reply(QDir::toNativeSeparators(files.first()).toLocal8Bit().toStdString());
-            });
-            dialog->open();
+    const std::string path = AwaitOnGui<std::string>([ownerRecord, request, save](
+                                                         std::function<void(std::string)> reply) {
+        QWidget* parent =
+            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+        QStringList filters;
+        for (const FileFilter& f : request.filters)
+            filters << QString::fromLocal8Bit(f.description.c_str()) + " (" +
+                           QtPatterns(f.pattern) + ")";
+        const QString dir = request.initialDirectory.empty()
+                                ? QDir::currentPath()
+                                : QString::fromLocal8Bit(request.initialDirectory.c_str());
+        auto* dialog = new QFileDialog(parent, QString::fromLocal8Bit(request.title.c_str()), dir);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog->selectNameFilter(filters[request.filterIndex - 1]);
+        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(!save && (request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
+        if (!(request.flags & OFN_OVERWRITEPROMPT))
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        if (!request.defaultExtension.empty())
+            dialog->setDefaultSuffix(QString::fromLocal8Bit(request.defaultExtension.c_str()));
+        if (!request.fileName.empty())
+            dialog->selectFile(QString::fromLocal8Bit(request.fileName.c_str()));
+        dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
+        QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply](int result) {
+            const QStringList files = dialog->selectedFiles();
+            if (result != QDialog::Accepted || files.isEmpty()) {
+                reply(std::string());
+                return;
+            }
+            reply(QDir::toNativeSeparators(files.first()).toLocal8Bit().toStdString());
         });
+        dialog->open();
+    });
     return finish(path);
 }
 
@@ -231,7 +249,8 @@ CursorHandle QtWindowHost::SetCursor(CursorHandle cursor) {
         auto it = lastMouseWidget_.find(thread);
         if (it == lastMouseWidget_.end() || !it->second) return;
         if (cursor == kLinkCursor)
-            it->second->setCursor(Qt::PointingHandCursor);
+            it->second->setCursor(
+                CursorForResource(kLinkCursorResource).value_or(QCursor(Qt::PointingHandCursor)));
         else
             it->second->unsetCursor();
     });

@@ -17,6 +17,7 @@
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/QtWindowHost.h"
 
 namespace kivo::platform::qt {
@@ -36,12 +37,22 @@ bool IsRadioKind(ControlKind k) {
 }
 }  // namespace
 
+void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
+    std::lock_guard lock(mutex_);
+    if (t) extraTemplates_[t->id] = t;
+}
+
 // ---- Building -------------------------------------------------------------------------------
 
-std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId,
-                                                                WindowHandle owner,
+std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
                                                                 DialogProc proc, bool modal) {
-    const resources::DialogTemplate* t = resources::FindDialog(templateId);
+    const resources::DialogTemplate* t = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = extraTemplates_.find(templateId);
+        if (it != extraTemplates_.end()) t = it->second;
+    }
+    if (!t) t = resources::FindDialog(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->handle = NewHandle();
@@ -144,11 +155,13 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             case ControlKind::Edit: {
                 auto* e = new QLineEdit(w);
                 if (c.style & resources::kDigitsOnly)
-                    e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+                    e->setValidator(
+                        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
                 if (c.style & resources::kCentred) e->setAlignment(Qt::AlignCenter);
                 e->setFrame((c.style & resources::kBorder) != 0);
                 QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
-                    PostInput(r->parent, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
+                    PostInput(r->parent, WM_COMMAND,
+                              MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
                               static_cast<std::intptr_t>(r->handle));
                 });
                 cw = e;
@@ -165,8 +178,11 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             }
             case ControlKind::StaticIcon: {
                 auto* l = new QLabel(w);
-                const QIcon icon = QApplication::windowIcon();
-                if (!icon.isNull()) l->setPixmap(icon.pixmap(g.right - g.left, g.bottom - g.top));
+                if (auto icon = IconResourceFromText(c.text)) {
+                    const QPixmap pixmap =
+                        IconPixmap(*icon, std::min(g.right - g.left, g.bottom - g.top));
+                    if (!pixmap.isNull()) l->setPixmap(pixmap);
+                }
                 cw = l;
                 break;
             }
@@ -213,7 +229,8 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
         }
         if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
             QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
-                PostInput(r->parent, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
+                PostInput(r->parent, WM_COMMAND,
+                          MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
                           static_cast<std::intptr_t>(r->handle));
             });
         }
@@ -278,7 +295,8 @@ std::intptr_t QtWindowHost::DialogBoxParam(int templateId, WindowHandle owner, D
     const WindowHandle dialog = d->handle;
     const bool ownerWasEnabled = owner && IsWindow(owner) && !EnableWindow(owner, false);
     PostToGui([d] {
-        if (d->widget) d->widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
+        if (d->widget)
+            d->widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
     });
     struct Cleanup {
         QtWindowHost* host;
@@ -413,8 +431,8 @@ std::int32_t QtWindowHost::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, 
 }
 
 bool QtWindowHost::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
-    const std::string text = isSigned ? std::to_string(value)
-                                      : std::to_string(static_cast<std::uint32_t>(value));
+    const std::string text =
+        isSigned ? std::to_string(value) : std::to_string(static_cast<std::uint32_t>(value));
     return SetDlgItemText(dialog, id, text.c_str());
 }
 

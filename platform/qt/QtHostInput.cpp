@@ -39,8 +39,7 @@ void QtWindowHost::InstallInputFilter() {
 }
 
 void QtWindowHost::RemoveInputFilter() {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->removeEventFilter(filter_);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_);
     delete filter_;
     filter_ = nullptr;
 }
@@ -161,7 +160,8 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         const QPoint g = wheel->globalPosition().toPoint();
         const int delta = wheel->angleDelta().y();
         PostInput(top->handle, WM_MOUSEWHEEL,
-                  MakeWParam(static_cast<std::uint32_t>(MouseKeyState(wheel->buttons(), wheel->modifiers())),
+                  MakeWParam(static_cast<std::uint32_t>(
+                                 MouseKeyState(wheel->buttons(), wheel->modifiers())),
                              static_cast<std::uint32_t>(delta)),
                   MakeLParam(g.x(), g.y()));
         return true;
@@ -171,26 +171,35 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
     const std::uintptr_t keys = MouseKeyState(me->buttons(), me->modifiers());
     auto buttonMessage = [&](bool down) -> std::uint32_t {
         switch (me->button()) {
-            case Qt::LeftButton: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            case Qt::RightButton: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            case Qt::MiddleButton: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            default: return WM_NULL;
+            case Qt::LeftButton:
+                return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            case Qt::RightButton:
+                return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            case Qt::MiddleButton:
+                return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            default:
+                return WM_NULL;
         }
     };
     std::uint32_t id = WM_NULL;
     switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: id = buttonMessage(true); break;
-        case QEvent::MouseButtonRelease: id = buttonMessage(false); break;
-        default: id = WM_MOUSEMOVE; break;
+        case QEvent::MouseButtonDblClick:
+            id = buttonMessage(true);
+            break;
+        case QEvent::MouseButtonRelease:
+            id = buttonMessage(false);
+            break;
+        default:
+            id = WM_MOUSEMOVE;
+            break;
     }
 
     if (top->kind == Kind::Top) {
         PictureWidget* picture = top->picture;
         if (!picture || w != picture) return false;
         if (id == WM_NULL) return true;
-        const QPoint client =
-            picture->MapToClient(me->position().toPoint());
+        const QPoint client = picture->MapToClient(me->position().toPoint());
         const Point p = ClampToClip(top, picture, Point{client.x(), client.y()});
         lastMouseWidget_[top->owner] = w;
         PostInput(top->handle, id, keys, MakeLParam(p.x, p.y));

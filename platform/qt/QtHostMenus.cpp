@@ -12,12 +12,24 @@ namespace kivo::platform::qt {
 
 // ---- The model ----------------------------------------------------------------------------
 
-MenuHandle QtWindowHost::LoadMenu(int resourceId) { return menus_.Load(resourceId); }
-MenuHandle QtWindowHost::CreateMenu() { return menus_.Create(true); }
-MenuHandle QtWindowHost::CreatePopupMenu() { return menus_.Create(false); }
-bool QtWindowHost::DestroyMenu(MenuHandle menu) { return menus_.Destroy(menu); }
-bool QtWindowHost::IsMenu(MenuHandle menu) { return menus_.Exists(menu); }
-int QtWindowHost::GetMenuItemCount(MenuHandle menu) { return menus_.Count(menu); }
+MenuHandle QtWindowHost::LoadMenu(int resourceId) {
+    return menus_.Load(resourceId);
+}
+MenuHandle QtWindowHost::CreateMenu() {
+    return menus_.Create(true);
+}
+MenuHandle QtWindowHost::CreatePopupMenu() {
+    return menus_.Create(false);
+}
+bool QtWindowHost::DestroyMenu(MenuHandle menu) {
+    return menus_.Destroy(menu);
+}
+bool QtWindowHost::IsMenu(MenuHandle menu) {
+    return menus_.Exists(menu);
+}
+int QtWindowHost::GetMenuItemCount(MenuHandle menu) {
+    return menus_.Count(menu);
+}
 
 bool QtWindowHost::GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) {
     return menus_.ItemAt(menu, position, item);
@@ -101,7 +113,9 @@ void QtWindowHost::MenuChanged(MenuHandle menu) {
 
 namespace {
 
-QString ItemText(const MenuItemInfo& item) { return QString::fromLocal8Bit(item.text.c_str()); }
+QString ItemText(const MenuItemInfo& item) {
+    return QString::fromLocal8Bit(item.text.c_str());
+}
 
 // What a menu shows, apart from check and enable states.
 QString Signature(const MenuModel::Menu& m) {

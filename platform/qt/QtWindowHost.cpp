@@ -10,6 +10,7 @@
 
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
+#include "platform/qt/QtIcons.h"
 #include "platform/qt/WindowDc.h"
 
 namespace kivo::platform::qt {
@@ -17,7 +18,9 @@ namespace kivo::platform::qt {
 namespace {
 const char* const kHandleProperty = "kivoHandle";
 
-Rect ToRect(const QRect& r) { return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+Rect ToRect(const QRect& r) {
+    return Rect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 }  // namespace
 
 // ---- Construction and the table ------------------------------------------------------------
@@ -100,8 +103,7 @@ void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> h
         threadHandler_ = std::move(handler);
         if (threadHandler_) pending.swap(pendingThreadMessages_);
     }
-    for (const Message& m : pending)
-        PostToGui([this, m] { DeliverMainThreadMessage(m); });
+    for (const Message& m : pending) PostToGui([this, m] { DeliverMainThreadMessage(m); });
 }
 
 void QtWindowHost::DeliverMainThreadMessage(const Message& m) {
@@ -148,7 +150,8 @@ bool QtWindowHost::PostInput(WindowHandle window, std::uint32_t id, std::uintptr
 
 bool QtWindowHost::PostMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
                                std::intptr_t lParam) {
-    if (window == kNoWindow) return PostToThread(CurrentThreadId(), Message{kNoWindow, id, wParam, lParam});
+    if (window == kNoWindow)
+        return PostToThread(CurrentThreadId(), Message{kNoWindow, id, wParam, lParam});
     return PostInput(window, id, wParam, lParam);
 }
 
@@ -192,8 +195,8 @@ std::intptr_t QtWindowHost::CallProcedure(const std::shared_ptr<Record>& r, std:
     return 0;
 }
 
-std::intptr_t QtWindowHost::DialogDefault(const std::shared_ptr<Record>& dialog,
-                                          std::uint32_t id, std::uintptr_t, std::intptr_t) {
+std::intptr_t QtWindowHost::DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id,
+                                          std::uintptr_t, std::intptr_t) {
     if (id == WM_CLOSE) {
         // The close box acts as Cancel.
         auto cancel = FindControl(dialog->handle, IDCANCEL);
@@ -209,8 +212,12 @@ std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
     if (m.id == kUserMovedMsg) {
         // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and apply what it says.
         const Rect current = GetWindowRect(m.window);
-        WindowPos pos{m.window, kNoWindow, LoSigned(m.lParam), HiSigned(m.lParam),
-                      current.right - current.left, current.bottom - current.top,
+        WindowPos pos{m.window,
+                      kNoWindow,
+                      LoSigned(m.lParam),
+                      HiSigned(m.lParam),
+                      current.right - current.left,
+                      current.bottom - current.top,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
         const std::int32_t x = pos.x, y = pos.y;
         CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
@@ -284,6 +291,7 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         picture->setFocusPolicy(Qt::StrongFocus);
         top->setCentralWidget(picture);
         top->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
+        if (cls.iconResource) top->setWindowIcon(IconForResource(cls.iconResource));
         top->setAcceptDrops((p.exStyle & WS_EX_ACCEPTFILES) != 0);
         r->widget = top;
         r->picture = picture;
@@ -351,7 +359,9 @@ void QtWindowHost::DestroyWidgets(const std::shared_ptr<Record>& r) {
     }
 }
 
-bool QtWindowHost::IsWindow(WindowHandle window) { return Find(window) != nullptr; }
+bool QtWindowHost::IsWindow(WindowHandle window) {
+    return Find(window) != nullptr;
+}
 
 bool QtWindowHost::ShowWindow(WindowHandle window, int command) {
     auto r = Find(window);
@@ -455,7 +465,8 @@ Point QtWindowHost::ClientToScreen(WindowHandle window, Point client) {
     if (!r) return client;
     return CallOnGui([&] {
         if (r->picture) {
-            const QPoint p = r->picture->mapToGlobal(r->picture->MapFromClient(QPoint(client.x, client.y)));
+            const QPoint p =
+                r->picture->mapToGlobal(r->picture->MapFromClient(QPoint(client.x, client.y)));
             return Point{p.x(), p.y()};
         }
         QWidget* w = r->widget;
@@ -472,7 +483,8 @@ Point QtWindowHost::ScreenToClient(WindowHandle window, Point screen) {
         // A window with a picture (a game window, a dialog with a picture frame) counts its
         // client coordinates from the picture, where presented frames are placed.
         if (r->picture) {
-            const QPoint p = r->picture->MapToClient(r->picture->mapFromGlobal(QPoint(screen.x, screen.y)));
+            const QPoint p =
+                r->picture->MapToClient(r->picture->mapFromGlobal(QPoint(screen.x, screen.y)));
             return Point{p.x(), p.y()};
         }
         QWidget* w = r->widget;
@@ -686,9 +698,12 @@ std::intptr_t QtWindowHost::GetWindowLongPtr(WindowHandle window, int index) {
     auto r = Find(window);
     if (!r) return 0;
     switch (index) {
-        case GWLP_USERDATA0: return r->slot0;
-        case DWLP_USER: return r->user;
-        default: return 0;
+        case GWLP_USERDATA0:
+            return r->slot0;
+        case DWLP_USER:
+            return r->user;
+        default:
+            return 0;
     }
 }
 
@@ -696,9 +711,12 @@ std::intptr_t QtWindowHost::SetWindowLongPtr(WindowHandle window, int index, std
     auto r = Find(window);
     if (!r) return 0;
     switch (index) {
-        case GWLP_USERDATA0: return r->slot0.exchange(value);
-        case DWLP_USER: return r->user.exchange(value);
-        default: return 0;
+        case GWLP_USERDATA0:
+            return r->slot0.exchange(value);
+        case DWLP_USER:
+            return r->user.exchange(value);
+        default:
+            return 0;
     }
 }
 
@@ -732,11 +750,16 @@ int QtWindowHost::GetSystemMetrics(int index) {
         QScreen* s = QGuiApplication::primaryScreen();
         if (!s) return 0;
         switch (index) {
-            case SM_CXSCREEN: return s->geometry().width();
-            case SM_CYSCREEN: return s->geometry().height();
-            case SM_CXFULLSCREEN: return s->availableGeometry().width();
-            case SM_CYFULLSCREEN: return s->availableGeometry().height();
-            default: return 0;
+            case SM_CXSCREEN:
+                return s->geometry().width();
+            case SM_CYSCREEN:
+                return s->geometry().height();
+            case SM_CXFULLSCREEN:
+                return s->availableGeometry().width();
+            case SM_CYFULLSCREEN:
+                return s->availableGeometry().height();
+            default:
+                return 0;
         }
     });
 }
@@ -748,7 +771,9 @@ DrawingContext* QtWindowHost::GetWindowDc(WindowHandle window) {
     return MakeWindowDc(window).release();
 }
 
-void QtWindowHost::ReleaseWindowDc(WindowHandle, DrawingContext* dc) { delete dc; }
+void QtWindowHost::ReleaseWindowDc(WindowHandle, DrawingContext* dc) {
+    delete dc;
+}
 
 bool QtWindowHost::WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) {
     if (!OnGuiThread()) return WindowHost::WaitWhileServing(done, timeoutMs);

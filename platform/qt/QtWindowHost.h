@@ -75,9 +75,8 @@ class QtWindowHost : public WindowHost {
     std::string GetWindowText(WindowHandle window) override;
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
-    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
-                      std::int32_t y, std::int32_t cx, std::int32_t cy,
-                      std::uint32_t flags) override;
+    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                      std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
     bool EnableWindow(WindowHandle window, bool enable) override;
     bool IsWindowEnabled(WindowHandle window) override;
@@ -153,6 +152,8 @@ class QtWindowHost : public WindowHost {
     bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) override;
 
     // ---- For tests and the GUI side ----
+    // A dialog template found before the program's own (kept by the caller for the host's life).
+    void AddDialogTemplate(const resources::DialogTemplate* dialogTemplate);
     // The top-level widget of a window or dialog, or a control's widget (GUI thread only).
     QWidget* WidgetOf(WindowHandle window);
     // The handle of the window a widget belongs to (the nearest one up its parents).
@@ -227,6 +228,7 @@ class QtWindowHost : public WindowHost {
     std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::map<std::string, WindowClass> classes_;
+    std::unordered_map<int, const resources::DialogTemplate*> extraTemplates_;
     std::unordered_map<AcceleratorHandle, std::vector<resources::Accelerator>> accelerators_;
     std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
     std::optional<Rect> clip_;
