@@ -115,6 +115,7 @@ int Game::ThreadMain() {
         FitWindow();
         SyncToolbox();
         RaiseCarriedError();
+        Started.store(true);
         code = RunLoop();
     } catch (const Error& error) {
         char text[256];

@@ -1,9 +1,10 @@
 // One open game: its playfield, engine, tools, windows and the thread that runs them.
 //
 // The main thread constructs a Game (the thread starts at once) and deletes it; everything
-// else runs on the game thread. Game.cpp: construction, the thread, the loop, the frame and
-// the thread commands; GameSecond.cpp: the once-a-second work; WindowProc.cpp: the window
-// procedure and its commands; Toolbox.cpp: the toolbox; Dialogs*.cpp: the game's dialogs.
+// else runs on the game thread. Game.cpp: construction, the thread, its loop and end;
+// GameFrame.cpp: the frame, the window's fit and the once-a-second work; GameCommands.cpp:
+// the thread commands; WindowProc.cpp: the window procedure and its commands; Toolbox.cpp:
+// the toolbox; Dialogs*.cpp: the game's dialogs.
 #pragma once
 
 #include <atomic>
@@ -178,6 +179,8 @@ class Game {
     std::optional<std::uint32_t> TimeMark;
     // The thread's exit code once it has ended: 0, the quit code, or 1 after an error.
     std::atomic<int> ExitCode{0};
+    // The start-up has finished and the loop runs (the window handles are set from here on).
+    std::atomic<bool> Started{false};
 
   private:
     // Start-up steps of ThreadMain.

@@ -1,5 +1,7 @@
 // A frame of the game, the window's fit and menu checks, and the once-a-second work.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/Error.h"
 #include "game/Game.h"
@@ -29,16 +31,26 @@ void Game::RunFrame() {
 
 void Game::RedrawFrame() {
     Surface->Lock();
-    // A tool may have painted over a molecule: what it painted becomes what lies under the
-    // molecule, so that it shows when the molecule moves on. Every molecule is then drawn on top.
     PixelSurface& surface = *Surface;
     Molecule* molecules = Engine->molecules.get();
-    for (std::uint32_t i = 0; i < Engine->count; ++i) {
+    const std::uint32_t count = Engine->count;
+    // The pixel values molecules show. Where a molecule's pixel shows none of them, a tool has
+    // painted over it: the paint becomes what lies under the molecule, so that it shows when
+    // the molecule moves on. (Molecules that share a pixel show only one of their values.)
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = molecules[i].pixel;
+        if (shown.empty() || shown.back() != pixel) shown.push_back(pixel);
+    }
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    for (std::uint32_t i = 0; i < count; ++i) {
         Molecule& m = molecules[i];
         const std::uint32_t value = surface.GetPixelValue(m.position);
-        if (value != m.pixel) m.under = value;
-        surface.SetPixelValue(m.position, m.pixel);
+        if (!std::binary_search(shown.begin(), shown.end(), value)) m.under = value;
     }
+    for (std::uint32_t i = 0; i < count; ++i)
+        surface.SetPixelValue(molecules[i].position, molecules[i].pixel);
     Surface->Unlock();
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);

@@ -1,0 +1,266 @@
+// A game on its thread in a real window: start-up, the paused and running loop, quick load,
+// the load command and the end of a game.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameWinSupport.h"
+#include "app/Headless.h"
+#include "platform/memory/MemoryDisplay.h"
+
+namespace kivo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+std::uint32_t Rgb(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+// A temporary directory that is the current directory while it lives.
+class CurrentDirectory {
+  public:
+    CurrentDirectory() {
+        char pattern[] = "/tmp/kivo-cwd-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~CurrentDirectory() {
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+    fs::path previous_;
+};
+
+// Writes a game file with the given molecule count, made as a game thread makes a new game.
+void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
+    // The runner's game needs the memory display; no game runs while it is installed here.
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    {
+        HeadlessGame game;
+        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+        game.RunFrames(5);
+        game.Save(path.string());
+    }
+    platform::InstallDisplay(&previous);
+}
+
+TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    auto& host = GuiHost();
+
+    // The window's size and title are posted to the GUI side.
+    EXPECT_TRUE(PumpUntil([&] {
+        const platform::Rect client = host.GetClientRect(game->Window);
+        return client.right - client.left == 640 && client.bottom - client.top == 480;
+    }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return host.GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
+    EXPECT_EQ(MenuChecked(game->Menu, 40018), std::optional<bool>(true));   // Pause Game
+    EXPECT_EQ(MenuChecked(game->Menu, 40003), std::optional<bool>(false));  // Double Size
+    EXPECT_EQ(MenuChecked(game->Menu, 40024), std::optional<bool>(true));   // Filter holds
+    EXPECT_TRUE(game->Paused);
+    EXPECT_TRUE(game->Rate.Calibrating);
+    EXPECT_EQ(game->Engine->count, 100u);
+    EXPECT_TRUE(host.IsWindow(game->Toolbox));
+    EXPECT_EQ(host.IsDlgButtonChecked(game->Toolbox, 1018), platform::BST_CHECKED);
+    EXPECT_EQ(host.GetDlgItemInt(game->Toolbox, 1012, nullptr, true), 3);
+
+    // The context menu shares the four popups of the menu bar.
+    ASSERT_EQ(host.GetMenuItemCount(game->ContextMenu), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(host.GetSubMenu(game->ContextMenu, i), host.GetSubMenu(game->Menu, i));
+
+    // The picture: a one-pixel white frame around a black playfield, the molecules at (1, 1).
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > 0; }));
+    const QImage picture = LatestPicture(game->Window);
+    ASSERT_EQ(picture.size(), QSize(640, 480));
+    for (int x : {0, 1, 320, 639}) {
+        EXPECT_EQ(Rgb(picture, x, 0), kWhite) << x;
+        EXPECT_EQ(Rgb(picture, x, 479), kWhite) << x;
+    }
+    for (int y : {0, 1, 240, 479}) {
+        EXPECT_EQ(Rgb(picture, 0, y), kWhite) << y;
+        EXPECT_EQ(Rgb(picture, 639, y), kWhite) << y;
+    }
+    EXPECT_NE(Rgb(picture, 1, 1), kBlack);
+    EXPECT_EQ(Rgb(picture, 2, 1), kBlack);
+    EXPECT_EQ(Rgb(picture, 320, 240), kBlack);
+
+    // Paused, the liquid stands still.
+    const std::uint64_t frames = FramesShown(game->Window);
+    PumpFor(300);
+    EXPECT_EQ(LatestPicture(game->Window), picture);
+    EXPECT_LE(FramesShown(game->Window), frames + 1);  // a repaint at most
+}
+
+TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    PostCommand(game, 40018);
+    const std::uint64_t before = FramesShown(game->Window);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > before + 30; }));
+    const QImage picture = LatestPicture(game->Window);
+    // Molecules fall from (1, 1) and spread: some have left the corner.
+    int coloured = 0;
+    for (int y = 1; y < 479; ++y)
+        for (int x = 1; x < 639; ++x) coloured += Rgb(picture, x, y) != kBlack ? 1 : 0;
+    EXPECT_GT(coloured, 20);
+    EXPECT_EQ(Rgb(picture, 0, 0), kWhite);
+    EXPECT_FALSE(game->Paused);
+}
+
+TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
+    for (const bool withFiles : {true, false}) {
+        SCOPED_TRACE(withFiles);
+        CurrentDirectory dir;
+        std::vector<std::string> expected;
+        if (withFiles) {
+            for (const char* name : {"b.kivogame", "a.kivogame", "c c.kivogame"})
+                std::ofstream(dir.Path() / name) << "x";
+            std::ofstream(dir.Path() / "notes.txt") << "x";
+            std::ofstream(dir.Path() / "kivogame") << "x";
+            fs::create_directory(dir.Path() / "folder.kivogame");
+            // The search order is the directory's own.
+            for (const auto& entry : fs::directory_iterator(dir.Path())) {
+                const std::string name = entry.path().filename().string();
+                if (!entry.is_directory() && name.size() > 9 &&
+                    name.substr(name.size() - 9) == ".kivogame")
+                    expected.push_back(name);
+            }
+            ASSERT_EQ(expected.size(), 3u);
+        }
+        TableRun run;
+        run.table.OpenGame(1, nullptr);
+        Game* game = run.table.At(0);
+        ASSERT_TRUE(TableRun::WaitStarted(game));
+        const auto items = MenuItems(game->QuickLoadMenu);
+        ASSERT_EQ(items.size(), expected.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].first, 39999 - static_cast<int>(i));
+            EXPECT_EQ(items[i].second, expected[i]);
+        }
+        // It hangs under "Quick load" in the File popup, shared with the context menu.
+        auto& host = GuiHost();
+        const platform::MenuHandle file = host.GetSubMenu(game->Menu, 0);
+        bool found = false;
+        for (int i = 0; i < host.GetMenuItemCount(file); ++i) {
+            platform::MenuItemInfo info;
+            if (host.GetMenuItemInfo(file, i, &info) && info.id == 40023) {
+                found = true;
+                EXPECT_EQ(info.submenu, game->QuickLoadMenu);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
+    CurrentDirectory dir;
+    const fs::path path = dir.Path() / "my saved games" / "big pool.kivogame";
+    fs::create_directories(path.parent_path());
+    WriteGameFile(path, 500);
+    const std::string text = path.string();
+
+    TableRun run;
+    run.table.OpenGame(1, text.c_str());
+    EXPECT_EQ(run.table.Count(), 1);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 500; }));
+    EXPECT_EQ(GuiHost().GetWindowText(game->Window), "Kivo - " + text + " *");
+    EXPECT_TRUE(game->Paused);
+    EXPECT_FALSE(game->Rate.Calibrating);
+    EXPECT_EQ(std::string(game->Name), text);
+}
+
+TEST(GameLoad, AMissingFileIsReportedAndTheGameGoesOn) {
+    CurrentDirectory dir;
+    const std::string path = (dir.Path() / "no such game.kivogame").string();
+    GuiHost().Answers().PushBox(platform::IDOK);
+
+    TableRun run;
+    run.table.OpenGame(1, path.c_str());
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    ASSERT_TRUE(PumpUntil([] {
+        for (const auto& asked : GuiHost().Answers().History())
+            if (asked.caption == "Message from Kivo") return true;
+        return false;
+    }));
+    const auto history = GuiHost().Answers().History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().caption, "Message from Kivo");
+    EXPECT_EQ(history.back().text, std::string(std::strerror(ENOENT)) + "\n");
+    // The game goes on, titled with the path that failed.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - " + path + " *"; }));
+    PumpFor(100);
+    EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
+    EXPECT_EQ(run.table.Count(), 1);
+    EXPECT_EQ(game->Engine->count, 100u);
+}
+
+TEST(GameEnd, ClosingTheWindowEndsTheGameWithZero) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    // What WM_DESTROY and "Close Game" do: the quit message to the game's own thread.
+    platform::MessageQueue::Find(game->ThreadId.load())->PostQuit(0);
+    ASSERT_TRUE(PumpUntil([&] { return run.ended; }));
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.table.Count(), 0);
+}
+
+TEST(GameEnd, AnErrorInAFrameClosesThatGameOnly) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* healthy = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(healthy));
+
+    // The second game's playfield lives on a display whose surface lock fails.
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    run.table.OpenGame(1, nullptr);
+    Game* failing = run.table.At(1);
+    ASSERT_TRUE(TableRun::WaitStarted(failing));
+    platform::InstallDisplay(&previous);
+    memory.FailNext("Offscreen.Lock", platform::DDERR_GENERIC, 1000);
+
+    GuiHost().Answers().PushBox(platform::IDOK);
+    PostCommand(failing, 40018);
+    ASSERT_TRUE(PumpUntil([&] { return run.table.At(1) == nullptr; }));
+    const auto history = GuiHost().Answers().History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().caption, "Error:");
+    EXPECT_EQ(history.back().style & platform::MB_SYSTEMMODAL, platform::MB_SYSTEMMODAL);
+    EXPECT_NE(history.back().text.find("thrown at line"), std::string::npos);
+    EXPECT_EQ(run.table.Count(), 1);
+    EXPECT_FALSE(run.ended);
+    EXPECT_EQ(run.table.At(0), healthy);
+    EXPECT_NE(healthy->ThreadId.load(), platform::kNoThread);
+}
+
+}  // namespace
+}  // namespace kivo::test

@@ -1,0 +1,157 @@
+// Shared pieces of the game-window tests: the GUI side installed for the run, pumping the GUI
+// event loop until something holds, a game table fed by the main thread's messages, and looks
+// at a game's window, menu and picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameTable.h"
+#include "game/Game.h"
+#include "platform/Clock.h"
+#include "platform/Messages.h"
+#include "platform/WindowHost.h"
+#include "platform/memory/MemorySettings.h"
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/WindowPicture.h"
+
+namespace kivo::test {
+
+inline std::string& HomeRoot() {
+    static std::string root;
+    return root;
+}
+
+// The window host, display driver and settings of the whole run (made on the GUI thread).
+class GuiSide {
+  public:
+    GuiSide() {
+        host_ = std::make_unique<platform::qt::QtWindowHost>();
+        platform::InstallHost(host_.get());
+        display_ = std::make_unique<platform::qt::QtDisplayDriver>();
+        platform::InstallDisplay(display_.get());
+        settings_ = std::make_unique<platform::MemorySettingsStore>();
+        platform::InstallSettings(settings_.get());
+        Instance() = this;
+        RegisterMainWindowClass();
+    }
+    ~GuiSide() {
+        Instance() = nullptr;
+        platform::InstallSettings(nullptr);
+        platform::InstallDisplay(nullptr);
+        platform::InstallHost(nullptr);
+    }
+    static GuiSide& Get() { return *Instance(); }
+    platform::qt::QtWindowHost& Host() { return *host_; }
+    platform::MemorySettingsStore& Settings() { return *settings_; }
+
+  private:
+    static GuiSide*& Instance() {
+        static GuiSide* side = nullptr;
+        return side;
+    }
+    std::unique_ptr<platform::qt::QtWindowHost> host_;
+    std::unique_ptr<platform::qt::QtDisplayDriver> display_;
+    std::unique_ptr<platform::MemorySettingsStore> settings_;
+};
+
+inline platform::qt::QtWindowHost& GuiHost() {
+    return GuiSide::Get().Host();
+}
+
+// Runs the GUI event loop until pred holds or timeoutMs has passed; whether it held.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool timedOut = false;
+    platform::qt::PumpGuiUntil([&] {
+        if (pred()) return true;
+        timedOut = std::chrono::steady_clock::now() >= end;
+        return timedOut;
+    });
+    return !timedOut || pred();
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// A game table that receives the main thread's messages as the entry's loop does.
+class TableRun {
+  public:
+    TableRun() : table(0, GuiHost().MainThread()) {
+        GuiHost().SetThreadMessageHandler([this](const platform::Message& m) {
+            if (ended) return;
+            if (table.HandleThreadMessage(m, &code)) ended = true;
+        });
+    }
+    ~TableRun() {
+        table.DestroyAll();
+        PumpFor(100);  // late messages of the games just deleted
+        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+        GuiHost().Answers().Clear();
+    }
+    // Posts OpenGameMsg to the main thread, as "New Game" does.
+    void PostNewGame() const {
+        platform::PostThreadMessage(GuiHost().MainThread(), platform::OpenGameMsg, 1, 0);
+    }
+    // Waits for a game's start-up to finish.
+    static bool WaitStarted(Game* game) {
+        return game && PumpUntil([game] { return game->Started.load(); });
+    }
+
+    GameTable table;
+    bool ended = false;
+    int code = -1;
+};
+
+// The check mark of a menu item found by command id in the popups of a menu bar.
+inline std::optional<bool> MenuChecked(platform::MenuHandle bar, int id) {
+    auto& host = GuiHost();
+    const int popups = host.GetMenuItemCount(bar);
+    for (int p = 0; p < popups; ++p) {
+        const platform::MenuHandle popup = host.GetSubMenu(bar, p);
+        for (int i = 0; i < host.GetMenuItemCount(popup); ++i) {
+            platform::MenuItemInfo info;
+            if (host.GetMenuItemInfo(popup, i, &info) && info.id == id)
+                return (info.flags & platform::MF_CHECKED) != 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// The items of a menu: (id, text).
+inline std::vector<std::pair<int, std::string>> MenuItems(platform::MenuHandle menu) {
+    std::vector<std::pair<int, std::string>> items;
+    auto& host = GuiHost();
+    for (int i = 0; i < host.GetMenuItemCount(menu); ++i) {
+        platform::MenuItemInfo info;
+        if (host.GetMenuItemInfo(menu, i, &info)) items.emplace_back(info.id, info.text);
+    }
+    return items;
+}
+
+// The latest frame shown in a window, as 0xRRGGBB pixels.
+inline QImage LatestPicture(platform::WindowHandle window) {
+    auto sink = platform::qt::SinkFor(window);
+    return sink ? sink->LatestFrame() : QImage();
+}
+
+inline std::uint64_t FramesShown(platform::WindowHandle window) {
+    auto sink = platform::qt::SinkFor(window);
+    return sink ? sink->FrameCount() : 0;
+}
+
+// Posts a menu command to a game's window, as a click in its menu does.
+inline void PostCommand(Game* game, int id) {
+    GuiHost().PostMessage(game->Window, platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+}
+
+}  // namespace kivo::test
