@@ -32,6 +32,8 @@ QtWindowHost::QtWindowHost() : mainThread_(CurrentThreadId()) {
         PostToGui([this, m] { DeliverMainThreadMessage(m); });
     });
     InstallInputFilter();
+    // The program's icon for every window that has none of its own (dialogs, boxes).
+    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(IconForResource(101));
 }
 
 QtWindowHost::~QtWindowHost() {
