@@ -135,11 +135,6 @@ QMenu* QtWindowHost::QtMenuOf(MenuHandle menu) {
     auto* qm = new QMenu;
     qm->setProperty("kivoMenu", static_cast<qulonglong>(menu));
     qmenus_[menu] = qm;
-    QObject::connect(qm, &QMenu::triggered, qm, [this, qm](QAction* a) {
-        // Only the popup that TrackPopupMenu opened posts; the bar posts for its own menus.
-        if (trackedPopup_ != qm || !a->data().isValid()) return;
-        PostInput(menuTarget_, WM_COMMAND, MakeWParam(a->data().toUInt(), 0), 0);
-    });
     SyncMenu(menu);
     return qm;
 }
@@ -177,6 +172,12 @@ void QtWindowHost::SyncMenu(MenuHandle menu) {
             } else {
                 QAction* a = qm->addAction(ItemText(item));
                 a->setData(item.id);
+                // The command goes to the window whose menu is open: the bar's window, or the
+                // window TrackPopupMenu was given.
+                const auto id = static_cast<std::uint32_t>(item.id);
+                QObject::connect(a, &QAction::triggered, a, [this, id] {
+                    PostInput(menuTarget_, WM_COMMAND, MakeWParam(id, 0), 0);
+                });
             }
         }
         qm->setProperty("kivoSignature", signature);
@@ -207,13 +208,6 @@ void QtWindowHost::ApplyMenuBar(WindowHandle window) {
     QMenuBar* bar = top->menuBar();
     for (auto& c : barConnections_[window]) QObject::disconnect(c);
     barConnections_[window].clear();
-    if (!bar->property("kivoConnected").toBool()) {
-        bar->setProperty("kivoConnected", true);
-        QObject::connect(bar, &QMenuBar::triggered, bar, [this, window](QAction* a) {
-            if (!a->data().isValid()) return;
-            PostInput(window, WM_COMMAND, MakeWParam(a->data().toUInt(), 0), 0);
-        });
-    }
     const MenuHandle menu = r->menu;
     MenuModel::Menu m;
     if (!menu || !menus_.Snapshot(menu, &m)) {
@@ -230,12 +224,17 @@ void QtWindowHost::ApplyMenuBar(WindowHandle window) {
             bar->addMenu(sub);
             barConnections_[window].push_back(
                 QObject::connect(sub, &QMenu::aboutToShow, bar, [this, window, menu] {
+                    menuTarget_ = window;
                     PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
                 }));
         } else {
             QAction* a = bar->addAction(ItemText(item));
-            if (!item.submenu) a->setData(item.id);
             a->setEnabled(!(item.flags & MF_GRAYED) && !item.submenu);
+            const auto id = static_cast<std::uint32_t>(item.id);
+            if (!item.submenu)
+                QObject::connect(a, &QAction::triggered, a, [this, window, id] {
+                    PostInput(window, WM_COMMAND, MakeWParam(id, 0), 0);
+                });
         }
     }
     bar->setVisible(true);
@@ -249,7 +248,6 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
         QMenu* qm = QtMenuOf(menu);
         if (!qm) return;
         menuTarget_ = window;
-        trackedPopup_ = qm;
         QPoint at(x, y);
         const int width = qm->sizeHint().width();
         if (flags & TPM_CENTERALIGN)

@@ -243,7 +243,6 @@ class QtWindowHost : public WindowHost {
     // GUI thread only.
     std::unordered_map<MenuHandle, QPointer<QMenu>> qmenus_;
     WindowHandle menuTarget_ = kNoWindow;
-    QPointer<QMenu> trackedPopup_;
     std::unordered_map<WindowHandle, std::vector<QMetaObject::Connection>> barConnections_;
     std::unordered_map<ThreadId, QPointer<QWidget>> lastMouseWidget_;
     QObject* filter_ = nullptr;  // the input filter on the application

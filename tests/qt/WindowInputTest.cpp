@@ -1,0 +1,222 @@
+// Input on a real game window reaches the owning thread's queue in order, as messages.
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include "HostTestSupport.h"
+#include "platform/qt/WindowPicture.h"
+
+namespace kivo::platform::qt::test {
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void SendKey(QWidget* w, QEvent::Type type, int key, bool repeat = false,
+             Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(type, key, mods, QString(), repeat);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+bool IsInput(const Message& m) {
+    return m.id == WM_LBUTTONDOWN || m.id == WM_LBUTTONUP || m.id == WM_RBUTTONDOWN ||
+           m.id == WM_RBUTTONUP || m.id == WM_MBUTTONDOWN || m.id == WM_MOUSEMOVE ||
+           m.id == WM_KEYDOWN || m.id == WM_KEYUP || m.id == WM_COMMAND;
+}
+
+std::vector<Message> InputOf(GameThread& game) {
+    std::vector<Message> out;
+    for (const Message& m : game.Taken())
+        if (IsInput(m)) out.push_back(m);
+    return out;
+}
+
+class WindowInput : public HostTest {
+  protected:
+    PictureWidget* ShownPicture(WindowHandle w) {
+        PictureWidget* p = PictureFor(w);
+        EXPECT_TRUE(SpinUntil([&] { return p && p->isVisible(); }));
+        return p;
+    }
+};
+
+TEST_F(WindowInput, MouseAndKeysArriveOnTheOwningThreadInOrder) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game);
+    PictureWidget* picture = ShownPicture(w);
+    ASSERT_NE(picture, nullptr);
+
+    SendMouse(picture, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton,
+              Qt::ShiftModifier);
+    SendMouse(picture, QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::LeftButton,
+              Qt::ShiftModifier);
+    SendMouse(picture, QEvent::MouseButtonRelease, {31, 41}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(picture, QEvent::MouseButtonPress, {5, 6}, Qt::RightButton, Qt::RightButton,
+              Qt::ControlModifier);
+    SendMouse(picture, QEvent::MouseButtonRelease, {5, 6}, Qt::RightButton, Qt::NoButton);
+    SendKey(picture, QEvent::KeyPress, Qt::Key_V);
+    SendKey(picture, QEvent::KeyPress, Qt::Key_V, true);
+    SendKey(picture, QEvent::KeyRelease, Qt::Key_V, true);  // a repeat's release: not a key-up
+    SendKey(picture, QEvent::KeyRelease, Qt::Key_V);
+    SendKey(picture, QEvent::KeyPress, Qt::Key_End);
+    ASSERT_TRUE(
+        game.WaitTaken([](const Message& m) { return m.id == WM_KEYDOWN && m.wParam == VK_END; }));
+
+    struct Expected {
+        std::uint32_t id;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+    const Expected expected[] = {
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MakeLParam(10, 20)},
+        {WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MakeLParam(30, 40)},
+        {WM_LBUTTONUP, 0, MakeLParam(31, 41)},
+        {WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MakeLParam(5, 6)},
+        {WM_RBUTTONUP, 0, MakeLParam(5, 6)},
+        {WM_KEYDOWN, 'V', 1},
+        {WM_KEYDOWN, 'V', 1 | kKeyRepeatBit},
+        {WM_KEYUP, 'V', 1 | kKeyRepeatBit | kKeyUpBit},
+        {WM_KEYDOWN, VK_END, 1},
+    };
+    const std::vector<Message> got = InputOf(game);
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].window, w) << i;
+        EXPECT_EQ(got[i].id, expected[i].id) << i;
+        EXPECT_EQ(got[i].wParam, expected[i].wParam) << i;
+        EXPECT_EQ(got[i].lParam, expected[i].lParam) << i;
+    }
+    // The window procedure ran on the game thread for each of them.
+    for (const Call& c : Calls(WM_LBUTTONDOWN)) EXPECT_EQ(c.thread, game.Id());
+    EXPECT_EQ(Calls(WM_KEYUP).size(), 1u);
+}
+
+TEST_F(WindowInput, FullScreenPositionsAreMappedBackToThePlayfield) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 200, 150);
+    PictureWidget* picture = ShownPicture(w);
+    picture->SetFullScreenMode(true, QSize(100, 75));  // shown at twice its size
+    SendMouse(picture, QEvent::MouseButtonPress, {41, 21}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(game.WaitTaken([](const Message& m) { return m.id == WM_LBUTTONDOWN; }));
+    EXPECT_EQ(InputOf(game).back().lParam, MakeLParam(20, 10));
+    EXPECT_EQ(game.Run([&] { return host_->GetClientRect(w).right; }), 100);
+}
+
+TEST_F(WindowInput, ConfinedPointerPositionsStayInsideTheRectangle) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 200, 150);
+    PictureWidget* picture = ShownPicture(w);
+    game.Run([&] {
+        const Point origin = host_->ClientToScreen(w, Point{0, 0});
+        const Rect clip{origin.x + 10, origin.y + 10, origin.x + 50, origin.y + 40};
+        return host_->ClipCursor(&clip);
+    });
+    SendMouse(picture, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(picture, QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    game.Run([&] { return host_->ClipCursor(nullptr); });
+    SendMouse(picture, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(
+        game.WaitTaken([](const Message& m) { return m.id == WM_MOUSEMOVE && m.wParam == 0; }));
+    const std::vector<Message> got = InputOf(game);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].lParam, MakeLParam(49, 10));  // right edge excluded, top clamped
+    EXPECT_EQ(got[1].lParam, MakeLParam(20, 20));
+    EXPECT_EQ(got[2].lParam, MakeLParam(100, 5));  // free again
+}
+
+TEST_F(WindowInput, CloseBoxDestroysTheWindowThroughDefaultHandling) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game);
+    QPointer<QWidget> top = host_->WidgetOf(w);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(SpinUntil([&] { return top->isVisible(); }));
+    top->close();
+    ASSERT_TRUE(WaitCall(WM_DESTROY));
+    EXPECT_EQ(Calls(WM_CLOSE).size(), 1u);
+    EXPECT_EQ(Calls(WM_DESTROY)[0].thread, game.Id());
+    EXPECT_FALSE(host_->IsWindow(w));
+    EXPECT_TRUE(SpinUntil([&] { return top.isNull(); }));
+}
+
+TEST_F(WindowInput, ClientAreaIsExactlyTheSizeAskedForWithTheMenuBar) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 640, 480);
+    ASSERT_TRUE(
+        SpinUntil([&] { return PictureFor(w) && PictureFor(w)->size() == QSize(640, 480); }));
+    const Rect client = game.Run([&] { return host_->GetClientRect(w); });
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    // Client origin and window rectangle agree with the widgets.
+    const Point origin = game.Run([&] { return host_->ClientToScreen(w, Point{0, 0}); });
+    const QPoint expected = PictureFor(w)->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(origin.x, expected.x());
+    EXPECT_EQ(origin.y, expected.y());
+    const Rect outer = game.Run([&] { return host_->GetWindowRect(w); });
+    EXPECT_GE(outer.bottom - outer.top, 480 + host_->QtMenuBarOf(w)->height());
+    // Without its menu (full screen) the same client needs less height.
+    const Rect bare = game.Run([&] {
+        return host_->AdjustWindowRect(w, Rect{0, 0, 640, 480}, false);
+    });
+    const Rect menu = game.Run([&] {
+        return host_->AdjustWindowRect(w, Rect{0, 0, 640, 480}, true);
+    });
+    EXPECT_GT(menu.bottom - menu.top, bare.bottom - bare.top);
+}
+
+TEST_F(WindowInput, DroppedFilesArriveWithTheirPaths) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game);
+    QWidget* top = host_->WidgetOf(w);
+    ASSERT_TRUE(SpinUntil([&] { return top->isVisible(); }));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/one game.kivogame"),
+                  QUrl::fromLocalFile("/tmp/two.kivogame"),
+                  QUrl("https://example.com/not-a-file")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &drop);
+    ASSERT_TRUE(game.WaitTaken([](const Message& m) { return m.id == WM_DROPFILES; }));
+    DropHandle handle = 0;
+    for (const Message& m : game.Taken())
+        if (m.id == WM_DROPFILES) handle = m.wParam;
+    const auto [count, first, second] = game.Run([&] {
+        std::string a, b;
+        host_->DragQueryFile(handle, 0, &a);
+        host_->DragQueryFile(handle, 1, &b);
+        return std::tuple(host_->DragQueryFileCount(handle), a, b);
+    });
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(first, "/tmp/one game.kivogame");
+    EXPECT_EQ(second, "/tmp/two.kivogame");
+    host_->DragFinish(handle);
+    EXPECT_EQ(host_->DragQueryFileCount(handle), 0);
+    std::string none;
+    EXPECT_FALSE(host_->DragQueryFile(handle, 0, &none));
+}
+
+TEST_F(WindowInput, WindowsMadeByOneThreadPostToThatThreadOnly) {
+    GameThread a(*host_), b(*host_);
+    const WindowHandle wa = MakeWindow(a);
+    const WindowHandle wb = MakeWindow(b);
+    PictureWidget* pa = ShownPicture(wa);
+    PictureWidget* pb = ShownPicture(wb);
+    SendMouse(pb, QEvent::MouseButtonPress, {1, 2}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(pa, QEvent::MouseButtonPress, {3, 4}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(a.WaitTaken([](const Message& m) { return m.id == WM_LBUTTONDOWN; }));
+    ASSERT_TRUE(b.WaitTaken([](const Message& m) { return m.id == WM_LBUTTONDOWN; }));
+    EXPECT_EQ(InputOf(a).size(), 1u);
+    EXPECT_EQ(InputOf(a)[0].window, wa);
+    EXPECT_EQ(InputOf(b).size(), 1u);
+    EXPECT_EQ(InputOf(b)[0].window, wb);
+}
+
+}  // namespace
+}  // namespace kivo::platform::qt::test
