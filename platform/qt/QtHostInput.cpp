@@ -220,7 +220,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
     }
     if (id == WM_NULL) return true;
     QWidget* dialog = top->widget;
-    const QPoint p = dialog ? dialog->mapFrom(w, me->position().toPoint()) : QPoint();
+    const QPoint p = dialog ? w->mapTo(dialog, me->position().toPoint()) : QPoint();
     PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
     return true;
 }
