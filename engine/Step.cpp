@@ -284,13 +284,11 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
     const std::uint64_t interior = n >= 2 * w ? n - 2 * w : 0;
     const std::int64_t sw = static_cast<std::int64_t>(w);
     const std::int64_t delta[6] = {0, sw, -1, 1, -sw, 0};
+    const std::uint32_t jumpFlag = densities ? 1u : 0u;  // Light molecules may jump
 
     for (std::uint32_t i = 0; i < count; ++i) {
         Molecule& m = molecules[i];
         const std::uint64_t p0 = m.position;
-        if (p0 >= n) {
-            continue;  // off the picture (a damaged position): left alone
-        }
         const std::uint32_t u = m.under;
         const bool light = (m.flags & 1u) != 0;
 
@@ -298,6 +296,9 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
         if (p0 - w < interior) [[likely]] {  // w <= p0 < n - w: all four neighbours exist
             free = pass.Mask(px.Get(p0 + w), px.Get(p0 - 1), px.Get(p0 + 1), px.Get(p0 - w), light);
         } else {
+            if (p0 >= n) {
+                continue;  // off the picture (a damaged position): left alone
+            }
             free = 0;
             if (p0 + w < n) {
                 free |= pass.Dir(kDown, px.Get(p0 + w), light);
@@ -313,10 +314,12 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
             }
         }
         const bool jumps = densities && light;
-        if (free == 0 && !jumps) [[likely]] {
+        if ((free | (m.flags & jumpFlag)) == 0) [[likely]] {
             // Most molecules of a pool can move nowhere: the frame only redraws them in
             // place, which is what the full sequence below leaves.
-            m.under = Access::Stored(u);
+            if (u != Access::Stored(u)) [[unlikely]] {
+                m.under = Access::Stored(u);
+            }
             px.Set(p0, m.pixel);
             continue;
         }
