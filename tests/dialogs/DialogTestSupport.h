@@ -1,0 +1,188 @@
+// Shared pieces of the dialog tests: the GUI side installed for the run, pumping the GUI event
+// loop until something holds, a running game in a real window, and the widgets of its dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/Game.h"
+#include "platform/Messages.h"
+#include "platform/WindowHost.h"
+#include "platform/memory/MemorySettings.h"
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/WindowPicture.h"
+
+namespace kivo::test {
+
+// The game window class as the application registers it: slot 0 holds the Game, whose window
+// procedure gets every message; what it raises is carried to the game's loop.
+inline std::intptr_t TestMainWindowProc(platform::WindowHandle window, std::uint32_t message,
+                                        std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = platform::Host();
+    auto* game = reinterpret_cast<Game*>(host.GetWindowLongPtr(window, platform::GWLP_USERDATA0));
+    if (!game) return host.DefWindowProc(window, message, wParam, lParam);
+    try {
+        return game->WindowProc(window, message, wParam, lParam);
+    } catch (...) {
+        game->CarryError(std::current_exception());
+        return 0;
+    }
+}
+
+// The window host, display driver and settings of the whole run (made on the GUI thread).
+class GuiSide {
+  public:
+    GuiSide() {
+        host_ = std::make_unique<platform::qt::QtWindowHost>();
+        platform::InstallHost(host_.get());
+        display_ = std::make_unique<platform::qt::QtDisplayDriver>();
+        platform::InstallDisplay(display_.get());
+        settings_ = std::make_unique<platform::MemorySettingsStore>();
+        platform::InstallSettings(settings_.get());
+        host_->SetThreadMessageHandler([](const platform::Message&) {});
+        platform::WindowHost::WindowClass windowClass;
+        windowClass.name = kMainWindowClass;
+        windowClass.proc = &TestMainWindowProc;
+        windowClass.menuResource = kGameMenuResource;
+        windowClass.iconResource = 101;
+        host_->RegisterClass(windowClass);
+        Instance() = this;
+    }
+    ~GuiSide() {
+        Instance() = nullptr;
+        platform::InstallSettings(nullptr);
+        platform::InstallDisplay(nullptr);
+        platform::InstallHost(nullptr);
+    }
+    static GuiSide& Get() { return *Instance(); }
+    platform::qt::QtWindowHost& Host() { return *host_; }
+    platform::MemorySettingsStore& Settings() { return *settings_; }
+
+  private:
+    static GuiSide*& Instance() {
+        static GuiSide* side = nullptr;
+        return side;
+    }
+    std::unique_ptr<platform::qt::QtWindowHost> host_;
+    std::unique_ptr<platform::qt::QtDisplayDriver> display_;
+    std::unique_ptr<platform::MemorySettingsStore> settings_;
+};
+
+inline platform::qt::QtWindowHost& GuiHost() {
+    return GuiSide::Get().Host();
+}
+
+// Runs the GUI event loop until pred holds or timeoutMs has passed; whether it held.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool timedOut = false;
+    platform::qt::PumpGuiUntil([&] {
+        if (pred()) return true;
+        timedOut = std::chrono::steady_clock::now() >= end;
+        return timedOut;
+    });
+    return !timedOut || pred();
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// The visible top-level window with this title, or null.
+inline QWidget* VisibleWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+inline int VisibleWindowsTitled(const QString& title) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) ++n;
+    return n;
+}
+
+// A new game in its own window, on its own thread; deleted (stopped) at the end of the test.
+class RunningGame {
+  public:
+    RunningGame() {
+        GuiHost().Answers().Clear();
+        game_ =
+            std::make_unique<Game>(0, GuiHost().MainThread(), "KivoGame0", platform::SW_SHOWNORMAL);
+        const QString title = QStringLiteral("Kivo - KivoGame0 *");
+        started_ = PumpUntil([&] { return VisibleWindowTitled(title) != nullptr; });
+        if (started_) window_ = GuiHost().HandleOf(VisibleWindowTitled(title));
+    }
+    ~RunningGame() {
+        game_.reset();
+        PumpFor(50);
+        GuiHost().Answers().Clear();
+    }
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+
+    bool Started() const { return started_ && window_ != platform::kNoWindow; }
+    platform::WindowHandle Window() const { return window_; }
+    Game& TheGame() { return *game_; }
+    bool Running() const { return game_->ThreadId.load() != platform::kNoThread; }
+
+    // A command of the game window, as its menu or accelerator sends it.
+    void Command(int id) const {
+        GuiHost().PostMessage(window_, platform::WM_COMMAND, platform::MakeWParam(id, 0), 0);
+    }
+
+  private:
+    std::unique_ptr<Game> game_;
+    bool started_ = false;
+    platform::WindowHandle window_ = platform::kNoWindow;
+};
+
+// A dialog found by its caption: its handle and its controls' widgets.
+struct DialogView {
+    platform::WindowHandle handle = platform::kNoWindow;
+    QWidget* widget = nullptr;
+
+    explicit operator bool() const { return widget != nullptr; }
+    QWidget* Control(int id) const { return GuiHost().WidgetOf(GuiHost().GetDlgItem(handle, id)); }
+};
+
+inline DialogView FindDialog(const QString& caption) {
+    DialogView view;
+    view.widget = VisibleWindowTitled(caption);
+    if (view.widget) view.handle = GuiHost().HandleOf(view.widget);
+    return view;
+}
+
+// Waits for the dialog with this caption to be shown.
+inline DialogView WaitForDialog(const QString& caption, int timeoutMs = 10000) {
+    PumpUntil([&] { return static_cast<bool>(FindDialog(caption)); }, timeoutMs);
+    return FindDialog(caption);
+}
+
+inline bool WaitForDialogGone(const QString& caption, int timeoutMs = 10000) {
+    return PumpUntil([&] { return !FindDialog(caption); }, timeoutMs);
+}
+
+// The latest frame presented into a window's picture (a game window, a dialog's frame).
+inline QImage LatestPicture(platform::WindowHandle window) {
+    auto sink = platform::qt::SinkFor(window);
+    return sink ? sink->LatestFrame() : QImage();
+}
+
+inline std::uint64_t FramesShown(platform::WindowHandle window) {
+    auto sink = platform::qt::SinkFor(window);
+    return sink ? sink->FrameCount() : 0;
+}
+
+}  // namespace kivo::test
