@@ -1,0 +1,190 @@
+// The once-a-second work of a running game: the calibration with its notice and the debug
+// read-out, on a clock whose time moves only by the frames the game shows.
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "GameWinSupport.h"
+#include "platform/memory/MemoryDisplay.h"
+
+namespace kivo::test {
+namespace {
+
+// Each presented frame takes the time the script gives for the game's molecule count at that
+// frame; the frame event is set at once, so the game runs as fast as the test machine allows
+// while its own clock reads exactly the scripted time.
+class ScriptedClock final : public platform::Clock {
+  public:
+    std::uint32_t TimeGetTime() override { return now_.load(); }
+    bool SetOneShotEvent(std::uint32_t delayMs,
+                         std::shared_ptr<platform::AutoResetEvent> event) override {
+        if (delayMs == 0 || !event) return false;
+        now_ += onFrame_ ? onFrame_() : delayMs;
+        event->Set();
+        return true;
+    }
+    void Sleep(std::uint32_t ms) override { now_ += ms; }
+    platform::TimerCaps GetDevCaps() override { return {1, 1000000}; }
+    bool BeginPeriod(std::uint32_t) override { return true; }
+    void EndPeriod(std::uint32_t) override {}
+
+    // Runs on the game thread at every presented frame; returns the frame's length in ms.
+    void OnFrame(std::function<std::uint32_t()> f) { onFrame_ = std::move(f); }
+
+  private:
+    std::atomic<std::uint32_t> now_{5000};
+    std::function<std::uint32_t()> onFrame_;
+};
+
+// What the game looked like at one frame, read on its own thread.
+struct Snapshot {
+    std::uint32_t time;
+    std::uint32_t count;
+    bool calibrating;
+    bool notice;
+    bool paused;
+};
+
+// A game on the memory display, paced by a scripted clock: msPerFrame(count) sets the frame
+// rate for each molecule count.
+class CalibrationRun {
+  public:
+    explicit CalibrationRun(std::function<std::uint32_t(std::uint32_t)> msPerFrame)
+        : previousDisplay_(platform::Display()) {
+        platform::InstallDisplay(&memory_);
+        platform::InstallClock(&clock_);
+        clock_.OnFrame([this, msPerFrame] {
+            Game* game = game_.load();
+            if (!game || !game->Started.load()) return msPerFrame(100);
+            const std::uint32_t count = game->Engine->count;
+            {
+                std::lock_guard lock(mutex_);
+                snapshots_.push_back({clock_.TimeGetTime(), count, game->Rate.Calibrating,
+                                      game->CalibrationDialog != platform::kNoWindow,
+                                      game->Paused});
+            }
+            return msPerFrame(count);
+        });
+        run_.table.OpenGame(1, nullptr);
+        game_.store(run_.table.At(0));
+        started_ = TableRun::WaitStarted(run_.table.At(0));
+    }
+    ~CalibrationRun() {
+        run_.table.DestroyAll();
+        platform::InstallClock(nullptr);
+        platform::InstallDisplay(&previousDisplay_);
+    }
+
+    bool Started() const { return started_; }
+    Game* game() { return run_.table.At(0); }
+    platform::MemoryDisplayDriver& memory() { return memory_; }
+    std::vector<Snapshot> Snapshots() {
+        std::lock_guard lock(mutex_);
+        return snapshots_;
+    }
+    // Waits until a frame shows the game no longer calibrating.
+    bool WaitCalibrationEnd() {
+        return PumpUntil(
+            [&] {
+                for (const Snapshot& s : Snapshots())
+                    if (!s.calibrating) return true;
+                return false;
+            },
+            60000);
+    }
+    // The molecule counts of the running frames in the order they followed each other.
+    std::vector<std::uint32_t> Counts() {
+        std::vector<std::uint32_t> counts;
+        for (const Snapshot& s : Snapshots()) {
+            if (s.paused) continue;
+            if (counts.empty() || counts.back() != s.count) counts.push_back(s.count);
+        }
+        return counts;
+    }
+
+  private:
+    platform::MemoryDisplayDriver memory_;
+    ScriptedClock clock_;
+    platform::DisplayDriver& previousDisplay_;
+    TableRun run_;
+    bool started_ = false;
+    std::atomic<Game*> game_{nullptr};
+    std::mutex mutex_;
+    std::vector<Snapshot> snapshots_;
+};
+
+TEST(Calibration, AddsOneHundredEverySecondUntilTheRateFallsBelowNinetyFivePercent) {
+    // 100 frames a second below 700 molecules, 50 from there.
+    CalibrationRun run([](std::uint32_t count) { return count < 700 ? 10u : 20u; });
+    ASSERT_TRUE(run.Started());
+    PostCommand(run.game(), 40018);
+    ASSERT_TRUE(run.WaitCalibrationEnd());
+    // At 700 the average of the last five seconds is 90, below 95 % of the baseline 100.
+    const std::vector<std::uint32_t> expected{100, 200, 300, 400, 500, 600, 700, 600};
+    EXPECT_EQ(run.Counts(), expected);
+
+    // The notice came with the first measured second and went with the end.
+    const auto snapshots = run.Snapshots();
+    std::uint32_t unpaused = 0, noticeAt = 0;
+    bool noticeSeen = false;
+    for (const Snapshot& s : snapshots) {
+        if (!s.paused && !unpaused) unpaused = s.time;
+        if (s.notice && !noticeSeen) {
+            noticeSeen = true;
+            noticeAt = s.time;
+            EXPECT_EQ(s.count, 200u);
+        }
+        if (!s.calibrating) {
+            EXPECT_FALSE(s.notice);
+        }
+    }
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_GE(noticeAt - unpaused, 1000u);
+    EXPECT_LE(noticeAt - unpaused, 1100u);
+    EXPECT_TRUE(PumpUntil([&] { return GuiHost().IsWindowEnabled(run.game()->Window); }));
+}
+
+TEST(Calibration, AFastMachineAddsTwoHundredAndTheFiveSecondAverageDecides) {
+    // 200 frames a second below 500 molecules, 100 from there: the average crosses 150 only
+    // after the fifth second at the lower rate, and then lies below 95 % of 200.
+    CalibrationRun run([](std::uint32_t count) { return count < 500 ? 5u : 10u; });
+    ASSERT_TRUE(run.Started());
+    PostCommand(run.game(), 40018);
+    ASSERT_TRUE(run.WaitCalibrationEnd());
+    const std::vector<std::uint32_t> expected{100, 300, 500, 700, 900, 800};
+    EXPECT_EQ(run.Counts(), expected);
+    EXPECT_EQ(run.game()->CalibrationDialog, platform::kNoWindow);
+}
+
+TEST(Calibration, DebugModeWritesCountAndRateIntoThePlayfield) {
+    DebugMode.store(true);
+    CalibrationRun run([](std::uint32_t) { return 20u; });
+    ASSERT_TRUE(run.Started());
+    // Before the first measured second the read-out area is plain playfield.
+    const auto blankArea = [&](const platform::PresentedFrame& frame) {
+        for (std::uint32_t y = 10; y < 20; ++y)
+            for (std::uint32_t x = 540; x < 600; ++x)
+                if (frame.At(x, y) != 0) return false;
+        return true;
+    };
+    PostCommand(run.game(), 40018);
+    ASSERT_TRUE(PumpUntil([&] { return run.memory().PresentCount() > 10; }));
+    EXPECT_TRUE(blankArea(run.memory().LastFrame()));
+    ASSERT_TRUE(PumpUntil([&] { return run.Counts().size() >= 2; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return !blankArea(run.memory().LastFrame()); }));
+    // Black text on white, starting 100 pixels left of the right edge, 10 below the top.
+    const platform::PresentedFrame frame = run.memory().LastFrame();
+    int white = 0, black = 0;
+    for (std::uint32_t y = 10; y < 20; ++y)
+        for (std::uint32_t x = 540; x < 600; ++x) {
+            white += frame.At(x, y) == 0xFFFFFF ? 1 : 0;
+            black += frame.At(x, y) == 0 ? 1 : 0;
+        }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(black, 20);
+    for (std::uint32_t x = 520; x < 539; ++x) EXPECT_NE(frame.At(x, 12), 0xFFFFFFu) << x;
+    DebugMode.store(false);
+}
+
+}  // namespace
+}  // namespace kivo::test

@@ -1,0 +1,278 @@
+// The application's entry on the main thread: installation in a temporary home (plain start,
+// the installation dialog, uninstallation), the first game, the timer resolution and failures.
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameWinSupport.h"
+#include "app/Install.h"
+
+namespace kivo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first visible top-level widget with that window title, or null.
+QWidget* TopLevelTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// Once a dialog with that title shows, unchecks the boxes named and presses the button named,
+// as a user would with the mouse.
+void AnswerDialog(const QString& title, std::vector<QString> uncheck, QString button) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, title, uncheck, button] {
+        QWidget* dialog = TopLevelTitled(title);
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            for (const QString& text : uncheck)
+                if (box->text().remove('&') == text && box->isChecked()) box->click();
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove('&') == button) b->click();
+    });
+    timer->start(20);
+}
+
+struct EntryResult {
+    int code = -1;
+    std::vector<platform::Message> opened;  // the OpenGameMsg messages handled
+    std::vector<std::string> openedPaths;
+    bool gameShown = false;  // a game window showed before the end was asked for
+};
+
+// Runs the entry with args; once a window titled `title` shows (when given), posts the quit
+// message to the main thread.
+EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "") {
+    EntryResult result;
+    std::vector<const char*> argv{"kivo"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+
+    MainThreadLoop loop;
+    loop.mainThread = GuiHost().MainThread();
+    loop.setHandler = [&](std::function<void(const platform::Message&)> handler) {
+        GuiHost().SetThreadMessageHandler([&result, handler](const platform::Message& m) {
+            if (m.id == platform::OpenGameMsg) {
+                result.opened.push_back(m);
+                result.openedPaths.push_back(m.lParam ? reinterpret_cast<const char*>(m.lParam)
+                                                      : "");
+            }
+            if (handler) handler(m);
+        });
+    };
+    bool quitPosted = false;
+    loop.runUntil = [&](const std::function<bool()>& done) {
+        PumpUntil(
+            [&] {
+                if (!quitPosted &&
+                    (title.empty() || TopLevelTitled(QString::fromStdString(title)))) {
+                    result.gameShown = !title.empty();
+                    quitPosted = true;
+                    platform::PostThreadMessage(loop.mainThread, platform::WM_QUIT, 0, 0);
+                }
+                return done();
+            },
+            30000);
+    };
+    result.code = RunMainThread(static_cast<int>(argv.size()), argv.data(), loop);
+    PumpFor(100);
+    GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+    return result;
+}
+
+// A fresh temporary home for every test.
+class Entry : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::error_code ec;
+        fs::remove_all(HomeRoot(), ec);
+        fs::create_directories(HomeRoot());
+        ::setenv("HOME", HomeRoot().c_str(), 1);
+        GuiHost().Answers().Clear();
+        paths_ = ResolveInstallPaths();
+    }
+    void TearDown() override { GuiHost().Answers().Clear(); }
+
+    bool Exists(const std::string& path) const { return fs::exists(path); }
+    bool Installed() const {
+        return Exists(paths_.UninstallEntry()) && Exists(paths_.OpenEntry()) &&
+               Exists(paths_.MimePackage());
+    }
+    std::vector<platform::AutoAnswers::Asked> Boxes() const {
+        std::vector<platform::AutoAnswers::Asked> boxes;
+        for (const auto& asked : GuiHost().Answers().History())
+            if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox)
+                boxes.push_back(asked);
+        return boxes;
+    }
+
+    InstallPaths paths_;
+};
+
+TEST_F(Entry, APlainStartInstallsWithoutShortcutsAndOpensKivoGame0) {
+    const EntryResult r = RunEntry({}, "Kivo - KivoGame0 *");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.gameShown);
+    ASSERT_EQ(r.opened.size(), 1u);
+    EXPECT_EQ(r.opened[0].lParam, 0);
+    EXPECT_TRUE(Installed());
+    EXPECT_FALSE(Exists(paths_.MenuEntry()));
+    EXPECT_FALSE(Exists(paths_.DesktopEntry()));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Entry, TheInstallationDialogChoosesShortcutsAndPlay) {
+    struct Case {
+        std::vector<QString> uncheck;
+        QString button;
+        bool menu, desktop, play;
+    };
+    const Case cases[] = {
+        {{}, "OK", true, true, true},
+        {{"Play game now!"}, "OK", true, true, false},
+        {{"Add shortcut to Start Menu"}, "OK", false, true, true},
+        {{"Add shortcut to Desktop", "Play game now!"}, "OK", true, false, false},
+        {{}, "Cancel", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button.toStdString() + " " + std::to_string(c.uncheck.size()));
+        SetUp();
+        AnswerDialog("Installation complete!", c.uncheck, c.button);
+        const EntryResult r = RunEntry({"-nogame"}, c.play ? "Kivo - KivoGame0 *" : "");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(Installed());
+        EXPECT_EQ(Exists(paths_.MenuEntry()), c.menu);
+        EXPECT_EQ(Exists(paths_.DesktopEntry()), c.desktop);
+        EXPECT_EQ(r.opened.size(), c.play ? 1u : 0u);
+        EXPECT_EQ(r.gameShown, c.play);
+    }
+}
+
+TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
+    AnswerDialog("Installation complete!", {}, "OK");
+    RunEntry({"-nogame"}, "Kivo - KivoGame0 *");
+    ASSERT_TRUE(Installed());
+    ASSERT_TRUE(Exists(paths_.DesktopEntry()));
+
+    // Answered No: nothing changes.
+    GuiHost().Answers().Clear();
+    GuiHost().Answers().PushBox(platform::IDNO);
+    EntryResult r = RunEntry({"-uninstall"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.opened.empty());
+    EXPECT_TRUE(Installed());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Question from Kivo");
+    EXPECT_EQ(Boxes()[0].text, "Are you sure you wish to uninstall Kivo?");
+    EXPECT_EQ(Boxes()[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
+
+    // Yes: every entry goes; the program's directory stays and the user is told so.
+    GuiHost().Answers().Clear();
+    GuiHost().Answers().PushBox(platform::IDYES);
+    GuiHost().Answers().PushBox(platform::IDOK);
+    r = RunEntry({"-uninstall"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.opened.empty());
+    for (const std::string& file : paths_.AllFiles()) EXPECT_FALSE(Exists(file)) << file;
+    const std::string directory = fs::path(paths_.program).parent_path().string();
+    EXPECT_TRUE(fs::is_directory(directory));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].caption, "Message from Kivo");
+    EXPECT_EQ(Boxes()[1].text, "Unable to delete program files (in " + directory +
+                                   ") - you will have to do this yourself!");
+    EXPECT_EQ(Boxes()[1].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePath) {
+    const std::string path = HomeRoot() + "/saved games/my pool.kivogame";
+    GuiHost().Answers().PushBox(platform::IDOK);  // the file does not exist
+    const EntryResult r = RunEntry({"-debug", "-load", path}, "Kivo - " + path + " *");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.openedPaths.size(), 1u);
+    EXPECT_EQ(r.openedPaths[0], path);
+    EXPECT_TRUE(DebugMode.load());
+    DebugMode.store(false);
+}
+
+// A clock whose timer capabilities or resolution can be refused.
+class TimerClock final : public platform::Clock {
+  public:
+    TimerClock(platform::TimerCaps caps, bool resolution) : caps_(caps), resolution_(resolution) {}
+    std::uint32_t TimeGetTime() override { return platform::SystemClock().TimeGetTime(); }
+    bool SetOneShotEvent(std::uint32_t delay,
+                         std::shared_ptr<platform::AutoResetEvent> event) override {
+        return platform::SystemClock().SetOneShotEvent(delay, std::move(event));
+    }
+    void Sleep(std::uint32_t ms) override { platform::SystemClock().Sleep(ms); }
+    platform::TimerCaps GetDevCaps() override { return caps_; }
+    bool BeginPeriod(std::uint32_t ms) override {
+        requested = ms;
+        return resolution_;
+    }
+    void EndPeriod(std::uint32_t) override { ++ended; }
+    std::uint32_t requested = 0;
+    int ended = 0;
+
+  private:
+    platform::TimerCaps caps_;
+    bool resolution_;
+};
+
+TEST_F(Entry, TheTimerResolutionIsSetOrTheStartFails) {
+    struct Case {
+        platform::TimerCaps caps;
+        bool resolution;
+        std::uint32_t requested;
+        const char* message;  // nullptr: the game starts
+    };
+    const Case cases[] = {
+        {{0, 10}, true, 1, nullptr},
+        {{5, 10}, true, 5, nullptr},
+        {{1, 0}, true, 0, "Multimedia timer not available"},
+        {{1, 10}, false, 1, "Multimedia timer will not set resolution"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        GuiHost().Answers().Clear();
+        TimerClock clock(c.caps, c.resolution);
+        platform::InstallClock(&clock);
+        GuiHost().Answers().PushBox(platform::IDOK);
+        const EntryResult r = RunEntry({}, c.message ? "" : "Kivo - KivoGame0 *");
+        platform::InstallClock(nullptr);
+        EXPECT_EQ(clock.requested, c.requested);
+        if (!c.message) {
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(clock.ended, 1);
+            EXPECT_TRUE(Boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(r.code, 1);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, "Error:");
+        EXPECT_NE(Boxes()[0].text.find(c.message), std::string::npos) << Boxes()[0].text;
+        EXPECT_EQ(Boxes()[0].owner, platform::kNoWindow);
+    }
+}
+
+TEST_F(Entry, AnInstallationThatCannotFindTheHomeEndsWithOne) {
+    ::unsetenv("HOME");
+    GuiHost().Answers().PushBox(platform::IDOK);
+    const EntryResult r = RunEntry({});
+    ::setenv("HOME", HomeRoot().c_str(), 1);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.opened.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Error:");
+    EXPECT_NE(Boxes()[0].text.find("Shell COM Error 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kivo::test
