@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
@@ -221,10 +222,21 @@ void PictureWidget::UpdateGeometryCache() {
 void PictureWidget::WatchTopLevel() {
     QWidget* top = window();
     if (top == this) top = nullptr;
-    if (top == watchedTopLevel_) return;
-    if (watchedTopLevel_) watchedTopLevel_->removeEventFilter(this);
-    watchedTopLevel_ = top;
-    if (top) top->installEventFilter(this);
+    if (top != watchedTopLevel_) {
+        if (watchedTopLevel_) watchedTopLevel_->removeEventFilter(this);
+        watchedTopLevel_ = top;
+        if (top) top->installEventFilter(this);
+    }
+    QWindow* native = window()->windowHandle();
+    if (native == watchedWindow_) return;
+    disconnect(windowX_);
+    disconnect(windowY_);
+    disconnect(windowGone_);
+    watchedWindow_ = native;
+    if (!native) return;
+    windowX_ = connect(native, &QWindow::xChanged, this, [this] { UpdateGeometryCache(); });
+    windowY_ = connect(native, &QWindow::yChanged, this, [this] { UpdateGeometryCache(); });
+    windowGone_ = connect(native, &QObject::destroyed, this, [this] { watchedWindow_ = nullptr; });
 }
 
 void PictureWidget::moveEvent(QMoveEvent* event) {
@@ -244,7 +256,7 @@ void PictureWidget::showEvent(QShowEvent* event) {
 }
 
 bool PictureWidget::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::WinIdChange) {
         WatchTopLevel();
         UpdateGeometryCache();
     }
@@ -255,8 +267,11 @@ bool PictureWidget::eventFilter(QObject* watched, QEvent* event) {
     // The client origin moves on the screen with the top-level window.
     if (watched == watchedTopLevel_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-         event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange))
+         event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange ||
+         event->type() == QEvent::WinIdChange)) {
+        WatchTopLevel();
         UpdateGeometryCache();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

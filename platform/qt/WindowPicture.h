@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMetaObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -14,6 +15,8 @@
 #include <mutex>
 
 #include "platform/Types.h"
+
+class QWindow;
 
 namespace kivo::platform::qt {
 
@@ -118,6 +121,10 @@ class PictureWidget : public QWidget {
     bool fullScreen_ = false;
     QSize logical_;
     QWidget* watchedTopLevel_ = nullptr;
+    // The native window whose position changes move the picture on the screen (frame margins
+    // can move it without a move event).
+    QWindow* watchedWindow_ = nullptr;
+    QMetaObject::Connection windowX_, windowY_, windowGone_;
 
     friend class FrameSink;
 };
