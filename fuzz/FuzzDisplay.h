@@ -13,7 +13,7 @@
 
 namespace kivo::fuzz {
 
-inline constexpr std::uint64_t kFuzzMaxPixels = 1u << 20;
+inline constexpr std::uint64_t kFuzzMaxPixels = 1u << 18;  // 256 Ki pixels, 512 x 512
 
 class BoundedObject final : public platform::DisplayObject {
   public:

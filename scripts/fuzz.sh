@@ -25,7 +25,7 @@ for target in load read_image; do
   cp fuzz/corpus/$target/* "$work/$target/corpus/"
   echo "Fuzzing $target for ${seconds}s"
   # Inputs are capped at 64 KiB and each run at 10 s; the bounded display driver of the
-  # targets keeps every picture at or below 1 Mi pixels, so memory stays far below the limit.
+  # targets keeps every picture at or below 256 Ki pixels, so memory stays far below the limit.
   if ! "$root/$build/fuzz/kivo_fuzz_$target" "$work/$target/corpus" \
       -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$work/$target/artifacts/" -print_final_stats=1 \
