@@ -28,6 +28,7 @@ struct Molecule {
 
     MoleculeKind Kind() const { return static_cast<MoleculeKind>(flags & 1u); }
 };
+static_assert(sizeof(Molecule) == 20, "five 32-bit fields, no padding");
 
 // Decides left or right when a molecule could go either way. One register for the process,
 // shared by every game; relaxed accesses, since no game relies on another's sequence.

@@ -1,8 +1,10 @@
 // One frame of the liquid: every molecule in index order tries its moves and is redrawn.
 //
-// One template carries the rules; it is instantiated with the surface's generic pixel
-// operations and with direct access to the locked buffer of each depth. Neighbours outside
-// the surface (where the white frame was erased) are obstacles and are never read or written.
+// Two forms of the same rules: StepByTries makes the tries one after another through the
+// surface's pixel operations (StepGeneric, the reference); StepByTable reads the four
+// neighbours straight from the locked buffer of each depth and looks the move up (Step).
+// Neighbours outside the surface (where the white frame was erased) are obstacles and are
+// never read or written.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
