@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "DisplayTestSupport.h"
 #include "platform/Gdi.h"
@@ -284,6 +285,33 @@ TEST(DisplayWindowDcTest, CopiesRasterPixelsAndDrawsNothingElse) {
     EXPECT_EQ(sink->FrameCount(), frames);
     EXPECT_EQ(dc->GetPixel(0, 0), CLR_INVALID);
     EXPECT_EQ(dc->GetDeviceCaps(BITSPIXEL), 32);
+}
+
+}  // namespace
+}  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// A driver made on another thread reads the screen on the GUI thread once that runs, and can be
+// destroyed off the GUI thread too.
+TEST(DisplayDriverThreadTest, ReadsTheScreenWhenMadeOffTheGuiThread) {
+    std::unique_ptr<platform::qt::QtDisplayDriver> driver;
+    std::thread([&] { driver = std::make_unique<platform::qt::QtDisplayDriver>(); }).join();
+    test::ServeEvents(50);
+    std::unique_ptr<platform::DisplayObject> object;
+    ASSERT_EQ(driver->DirectDrawCreate(&object), platform::DD_OK);
+    platform::SurfaceDesc mode;
+    ASSERT_EQ(object->GetDisplayMode(&mode), platform::DD_OK);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(mode.width, static_cast<std::uint32_t>(screen.width()));
+    EXPECT_EQ(mode.height, static_cast<std::uint32_t>(screen.height()));
+    const double hz = QGuiApplication::primaryScreen()->refreshRate();
+    EXPECT_NEAR(driver->RefreshRate(), hz >= 1.0 ? hz : 60.0, 0.01);
+    std::thread([&] { driver.reset(); }).join();
+    test::ServeEvents(20);  // the watcher goes on the GUI thread
+    // The display object outlives its driver safely.
+    EXPECT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
 }
 
 }  // namespace
