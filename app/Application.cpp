@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -16,6 +17,12 @@
 #include "platform/Clock.h"
 #include "platform/WindowHost.h"
 #include "surface/PixelSurface.h"
+
+#if KIVO_GAME_WINDOW
+#include "platform/qt/QtApplication.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtSettings.h"
+#endif
 
 namespace kivo {
 
@@ -71,6 +78,12 @@ class TimerResolution {
     std::uint32_t period_ = 1;
 };
 
+// Whether a game thread was left to the process end.
+bool& LeftRunning() {
+    static bool left = false;
+    return left;
+}
+
 void ShowTopLevelError(const char* text, const char* caption) {
     try {
         Host().MessageBox(platform::kNoWindow, text, caption, platform::MB_OK);
@@ -90,22 +103,15 @@ int RunGames(const Switches& switches, const MainThreadLoop& loop) {
     SetGdiOnly(switches.gdi);
     TimerResolution resolution;
 
-    int code = 0;
-    bool done = false;
-    std::exception_ptr failure;
-    loop.setHandler([&](const platform::Message& message) {
-        if (done) return;
-        try {
-            done = table.HandleThreadMessage(message, &code);
-        } catch (...) {
-            failure = std::current_exception();
-            done = true;
-        }
+    // The last game's end posts the quit message with code 0, as "Quit" posts it from a game.
+    const int code = loop.run([&](const platform::Message& message) {
+        int end = 0;
+        if (table.HandleThreadMessage(message, &end))
+            platform::PostThreadMessage(loop.mainThread, platform::WM_QUIT,
+                                        static_cast<std::uintptr_t>(end), 0);
     });
-    loop.runUntil([&] { return done; });
-    loop.setHandler([](const platform::Message&) {});
-    if (failure) std::rethrow_exception(failure);
     table.DestroyAll();
+    if (table.LeftRunning()) LeftRunning() = true;
     return code;
 }
 
@@ -176,6 +182,59 @@ int RunMainThread(int argc, const char* const* argv, const MainThreadLoop& loop)
     return 1;
 }
 
+bool GamesLeftRunning() {
+    return LeftRunning();
+}
+
+#if KIVO_GAME_WINDOW
+
+namespace {
+
+// Without any display to show windows on, the GUI side cannot start.
+bool DisplayReachable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int RunApplication(int argc, char** argv) {
+    if (!DisplayReachable()) {
+        std::fprintf(stderr,
+                     "kivo: no display to open the game window on.\n"
+                     "Run a game without a window with: kivo --headless (see kivo --help)\n");
+        return 2;
+    }
+    platform::qt::Application gui(argc, argv);
+    platform::qt::QtDisplayDriver display;
+    platform::InstallDisplay(&display);
+    platform::QtSettingsStore settings;
+    platform::InstallSettings(&settings);
+    MainThreadLoop loop;
+    loop.mainThread = gui.MainThread();
+    loop.run = [&gui](std::function<void(const platform::Message&)> handler) {
+        return gui.Run(std::move(handler));
+    };
+    const int code = RunMainThread(argc, argv, loop);
+    // A game thread that would not end may still use the GUI side: the process ends here.
+    if (GamesLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    platform::InstallSettings(nullptr);
+    platform::InstallDisplay(nullptr);
+    return code;
+}
+
+bool GameWindowAvailable() {
+    return true;
+}
+
+#else
+
 int RunApplication(int, char**) {
     std::fprintf(stderr,
                  "kivo: the game window is not available in this build.\n"
@@ -186,5 +245,7 @@ int RunApplication(int, char**) {
 bool GameWindowAvailable() {
     return false;
 }
+
+#endif
 
 }  // namespace kivo

@@ -65,12 +65,12 @@ class GameTable {
     std::multiset<const Game*> stale_;
 };
 
-// What the entry needs of the GUI side: the main thread's id, a handler for its thread
-// messages (WM_QUIT included), and its event loop run until a condition holds.
+// What the entry needs of the GUI side: the main thread's id and its event loop, which hands
+// every thread message of the main thread to a handler until the quit message (WM_QUIT) comes,
+// and returns the quit message's code. An exception thrown by the handler leaves run.
 struct MainThreadLoop {
     platform::ThreadId mainThread = platform::kNoThread;
-    std::function<void(std::function<void(const platform::Message&)>)> setHandler;
-    std::function<void(const std::function<bool()>& done)> runUntil;
+    std::function<int(std::function<void(const platform::Message&)>)> run;
 };
 
 // The application's main thread on an installed window host: the window class, the switches,
@@ -78,6 +78,9 @@ struct MainThreadLoop {
 // the game table's loop. Returns the exit code; every Error is shown ("Error:", or "FATAL
 // ERROR:" for a plain text) and gives 1.
 int RunMainThread(int argc, const char* const* argv, const MainThreadLoop& loop);
+
+// Whether a game whose thread would not end in time was left to the process end.
+bool GamesLeftRunning();
 
 // The installation dialog's procedure (template 117): all three boxes checked at the start;
 // OK ends it with 4, 2 and 1 for the checked boxes, Cancel with 0.

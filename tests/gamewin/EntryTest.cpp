@@ -58,18 +58,32 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
 
     MainThreadLoop loop;
     loop.mainThread = GuiHost().MainThread();
-    loop.setHandler = [&](std::function<void(const platform::Message&)> handler) {
-        GuiHost().SetThreadMessageHandler([&result, handler](const platform::Message& m) {
+    // The main thread's loop as the Qt side runs it: every thread message to the handler until
+    // the quit message; here it also watches the messages and asks for the end once a window
+    // with that title shows.
+    loop.run = [&](std::function<void(const platform::Message&)> handler) {
+        bool quit = false, quitPosted = false;
+        int code = 0;
+        std::exception_ptr error;
+        GuiHost().SetThreadMessageHandler([&](const platform::Message& m) {
+            if (quit) return;
+            if (m.id == platform::WM_QUIT) {
+                code = static_cast<int>(m.wParam);
+                quit = true;
+                return;
+            }
             if (m.id == platform::OpenGameMsg) {
                 result.opened.push_back(m);
                 result.openedPaths.push_back(m.lParam ? reinterpret_cast<const char*>(m.lParam)
                                                       : "");
             }
-            if (handler) handler(m);
+            try {
+                handler(m);
+            } catch (...) {
+                error = std::current_exception();
+                quit = true;
+            }
         });
-    };
-    bool quitPosted = false;
-    loop.runUntil = [&](const std::function<bool()>& done) {
         PumpUntil(
             [&] {
                 if (!quitPosted &&
@@ -78,9 +92,12 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
                     quitPosted = true;
                     platform::PostThreadMessage(loop.mainThread, platform::WM_QUIT, 0, 0);
                 }
-                return done();
+                return quit;
             },
             30000);
+        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+        if (error) std::rethrow_exception(error);
+        return code;
     };
     result.code = RunMainThread(static_cast<int>(argv.size()), argv.data(), loop);
     PumpFor(100);
