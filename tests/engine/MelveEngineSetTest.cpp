@@ -1,5 +1,6 @@
 // The molecule set: construction, count changes, colours, painting and resizing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -99,6 +100,11 @@ TEST(EngineSet, RaisingTheCountKeepsOldRecordsAndAddsNewOnesAtRowOneColumnOne) {
 }
 
 TEST(EngineSet, CountThatCannotBeAllocatedChangesNothing) {
+    const double memory =
+        static_cast<double>(sysconf(_SC_PHYS_PAGES)) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    if (memory >= 0xFFFFFFFFu * static_cast<double>(sizeof(Molecule))) {
+        GTEST_SKIP() << "this machine could hold 2^32 molecules";
+    }
     EngineScene s(8, 32, 24);
     s.DrawFrame();
     s.Place({{5, 5}, {6, 5}});
