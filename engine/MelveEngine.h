@@ -50,8 +50,9 @@ class MelveEngine {
     // specialised form of Step must leave exactly the same result).
     void StepGeneric();
 
-    // draw: capture under and paint pixel for each molecule; otherwise write under back.
-    // The surface is locked by the caller.
+    // draw: capture every molecule's under, then paint every pixel (so molecules sharing a
+    // position all capture the picture's own pixel); otherwise write each under back, in
+    // index order. The surface is locked by the caller.
     void PaintMolecules(bool draw);
     // Maps the molecule colours and the six special colours. The surface is unlocked.
     void RefreshColours();
