@@ -181,6 +181,18 @@ class Game {
     std::atomic<int> ExitCode{0};
     // The start-up has finished and the loop runs (the window handles are set from here on).
     std::atomic<bool> Started{false};
+    // The window places the toolbox itself (WM_MOVE): the toolbox's own move hook must not take
+    // that placement for a drag by the player.
+    bool PlacingToolbox = false;
+    // The display mode (screen width, height, bits per pixel) at the last WM_DISPLAYCHANGE, or at
+    // the first message of the window: a real change of it is given time to settle.
+    struct DisplayMode {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t bpp = 0;
+        bool operator==(const DisplayMode&) const = default;
+    };
+    std::optional<DisplayMode> DisplaySeen;
 
   private:
     // Start-up steps of ThreadMain.

@@ -213,9 +213,9 @@ std::int32_t ParseDialogInt(const std::string& text, bool isSigned, bool* ok);
 class AutoAnswers {
   public:
     struct Asked {
-        enum class Kind { MessageBox, OpenFile, SaveFile, Dialog } kind;
+        enum class Kind { MessageBox, OpenFile, SaveFile, Dialog, ShellOpen } kind;
         std::string caption;  // box caption, dialog title, or the dialog template id
-        std::string text;     // box text; file dialogs: the proposed name
+        std::string text;     // box text; file dialogs: the proposed name; shell: the target
         std::uint32_t style = 0;
         WindowHandle owner = kNoWindow;
     };
@@ -226,10 +226,13 @@ class AutoAnswers {
     void PushFile(std::string path);
     // The next modal dialog of that template gets a click on control id once it is set up.
     void PushDialogClick(int templateId, int controlId);
+    // The next shell open reports ok instead of starting a program.
+    void PushShell(bool ok);
 
     std::optional<int> TakeBox(const Asked& asked);
     std::optional<std::string> TakeFile(const Asked& asked);
     std::optional<int> TakeDialogClick(int templateId, const Asked& asked);
+    std::optional<bool> TakeShell(const Asked& asked);
 
     std::vector<Asked> History() const;
     void Clear();
@@ -239,6 +242,7 @@ class AutoAnswers {
     std::deque<int> boxes_;
     std::deque<std::string> files_;
     std::deque<std::pair<int, int>> clicks_;
+    std::deque<bool> shells_;
     std::vector<Asked> history_;
 };
 inline AutoAnswers& TheAutoAnswers();
@@ -433,6 +437,13 @@ class WindowHost {
     virtual FileDialogResult GetOpenFileName(const FileDialogRequest&) { return {}; }
     virtual FileDialogResult GetSaveFileName(const FileDialogRequest&) { return {}; }
 
+    // Opens a document (a local path) or an absolute URL with the desktop's default action;
+    // false when nothing could open it. Without a desktop, only a waiting answer opens anything.
+    virtual bool ShellOpen(WindowHandle owner, const std::string& target) {
+        const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::ShellOpen, "", target, 0, owner};
+        return Answers().TakeShell(asked).value_or(false);
+    }
+
     // Dropped files: WM_DROPFILES carries a drop handle in wParam.
     virtual bool DragAcceptFiles(WindowHandle, bool) { return false; }
     virtual int DragQueryFileCount(DropHandle) { return 0; }
@@ -484,6 +495,20 @@ inline void AutoAnswers::PushDialogClick(int templateId, int controlId) {
     clicks_.emplace_back(templateId, controlId);
 }
 
+inline void AutoAnswers::PushShell(bool ok) {
+    std::lock_guard lock(mutex_);
+    shells_.push_back(ok);
+}
+
+inline std::optional<bool> AutoAnswers::TakeShell(const Asked& asked) {
+    std::lock_guard lock(mutex_);
+    history_.push_back(asked);
+    if (shells_.empty()) return std::nullopt;
+    const bool ok = shells_.front();
+    shells_.pop_front();
+    return ok;
+}
+
 inline std::optional<int> AutoAnswers::TakeBox(const Asked& asked) {
     std::lock_guard lock(mutex_);
     history_.push_back(asked);
@@ -525,6 +550,7 @@ inline void AutoAnswers::Clear() {
     boxes_.clear();
     files_.clear();
     clicks_.clear();
+    shells_.clear();
     history_.clear();
 }
 

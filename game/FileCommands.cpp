@@ -1,0 +1,195 @@
+// The file commands of the game window: the open and save dialogs, saving a game without ever
+// destroying the previous file, the help document and the About box with the home page.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/Error.h"
+#include "game/Game.h"
+#include "game/Names.h"
+#include "platform/File.h"
+
+// The product's home page, opened from the About box. Empty: the help document's own page.
+#ifndef KIVO_HOME_PAGE
+#define KIVO_HOME_PAGE ""
+#endif
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+
+constexpr const char* kHelpDocument = "Docs/index.html";
+constexpr std::intptr_t kAboutHomePage = 1030;
+constexpr std::intptr_t kAboutHelp = 1005;
+// The initial directory is taken only when it fits this.
+constexpr std::size_t kDirectoryMax = 260;
+// Paths come back from the dialogs whole up to the system's limit; whether one fits Name with
+// its extension is checked here, so that a long choice gets a message, not a dialog failure.
+constexpr std::size_t kDialogPathMax = PATH_MAX;
+
+platform::FileDialogRequest GameFileRequest(const Game& game, const char* title,
+                                            std::uint32_t flags) {
+    platform::FileDialogRequest request;
+    request.owner = game.Window;
+    request.filters = {{"Kivo Game files", "*.kivogame"}, {"All files", "*.*"}};
+    request.filterIndex = 1;
+    char directory[kDirectoryMax + 1];
+    if (::getcwd(directory, sizeof directory)) request.initialDirectory = directory;
+    request.fileName = game.Name;
+    request.maxPath = kDialogPathMax;
+    request.title = title;
+    request.flags = flags;
+    request.defaultExtension = "kivogame";
+    return request;
+}
+
+// The chosen path with the extension ".kivogame" into Name; false (after telling the player)
+// when it would not fit.
+bool TakeGamePath(Game& game, const std::string& chosen) {
+    const std::optional<std::string> path = WithGameExtension(chosen);
+    if (!path) {
+        Host().MessageBox(game.Window,
+                          "The chosen file's path is too long for a Kivo game (at most 1023 "
+                          "characters with the extension \".kivogame\"). Please choose a "
+                          "shorter one.",
+                          "Message from Kivo", platform::MB_OK);
+        return false;
+    }
+    std::memcpy(game.Name, path->c_str(), path->size() + 1);
+    return true;
+}
+
+// The help document: relative to the current directory, else beside the program.
+std::filesystem::path HelpDocument() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path local = fs::absolute(kHelpDocument, ec);
+    if (!ec && fs::is_regular_file(local, ec)) return local;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = program.parent_path() / kHelpDocument;
+        if (fs::is_regular_file(beside, ec)) return beside;
+    }
+    return local;
+}
+
+std::string FileUrl(const std::filesystem::path& path) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path.string()) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || std::strchr("/-._~", c);
+        if (plain) {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+
+void OpenHomePage(Game& game) {
+    std::string target = KIVO_HOME_PAGE;
+    if (target.empty()) {
+        const std::filesystem::path help = HelpDocument();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(help, ec)) {
+            errno = ENOENT;
+            Error(kSource, __LINE__, nullptr).ShowMessage();
+            return;
+        }
+        target = FileUrl(help);
+    }
+    if (!Host().ShellOpen(game.Window, target))
+        Error(kSource, __LINE__, "No program could open the home page").ShowMessage();
+}
+
+}  // namespace
+
+void Game::OpenLoadDialog() {
+    const platform::FileDialogRequest request = GameFileRequest(
+        *this, "Open Kivo Game File ...",
+        platform::OFN_FILEMUSTEXIST | platform::OFN_PATHMUSTEXIST | platform::OFN_HIDEREADONLY |
+            platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
+    const platform::FileDialogResult result = Host().GetOpenFileName(request);
+    if (!result.chosen) {
+        if (result.error) throw Error(kSource, __LINE__, "The Load Dialog box wouldn't open");
+        return;  // cancelled
+    }
+    if (!TakeGamePath(*this, result.path)) return;
+    platform::PostThreadMessage(ThreadId.load(), platform::WM_COMMAND, kLoadGameCommand, 0);
+}
+
+void Game::SaveGame() {
+    auto& host = Host();
+    const platform::FileDialogRequest request = GameFileRequest(
+        *this, "Save Kivo Game As ...",
+        platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
+    const platform::FileDialogResult result = host.GetSaveFileName(request);
+    if (!result.chosen) return;
+    if (!TakeGamePath(*this, result.path)) return;
+
+    struct stat existing {};
+    if (::lstat(Name, &existing) == 0) {
+        const int answer = host.MessageBox(Window, "This file already exists. Overwrite?",
+                                           "Question from Kivo", platform::MB_YESNO);
+        if (answer != platform::IDYES) return;
+    }
+    // The game goes to a new file beside the old one, which it replaces only once complete.
+    std::unique_ptr<platform::ReplacingFile> out = platform::ReplacingFile::Create(Name);
+    if (!out) {
+        Error(kSource, __LINE__, nullptr).ShowMessage();
+        return;
+    }
+    try {
+        // A game saved while calibrating keeps only its picture.
+        Engine->Save(out->file(), Rate.Calibrating);
+        if (!out->Commit()) throw Error(kSource, __LINE__, nullptr);
+    } catch (const Error& error) {
+        out.reset();  // removes the unfinished file; the old one stays
+        error.ShowMessage();
+    }
+}
+
+void Game::ShowHelp() {
+    // A failure is not reported.
+    Host().ShellOpen(Window, HelpDocument().string());
+}
+
+void Game::ShowAbout() {
+    // What the box's procedure raises ends the box and then, through the loop, the game.
+    const platform::DialogProc proc = [this](platform::WindowHandle dialog, std::uint32_t message,
+                                             std::uintptr_t wParam, std::intptr_t lParam) {
+        try {
+            return AboutDialogProc(dialog, message, wParam, lParam);
+        } catch (...) {
+            CarryError(std::current_exception());
+            Host().EndDialog(dialog, 0);
+            return std::intptr_t{0};
+        }
+    };
+    const std::intptr_t result =
+        Host().DialogBoxParam(kAboutDialog, Window, proc, reinterpret_cast<std::intptr_t>(this));
+    RaiseCarriedError();
+    if (result == kAboutHomePage) {
+        OpenHomePage(*this);
+    } else if (result == kAboutHelp) {
+        ShowHelp();
+    }
+}
+
+}  // namespace kivo

@@ -1,0 +1,141 @@
+// The toolbox (dialog 111): its dialog procedure, the tool and check-box synchronisation, and
+// the docking rule applied to its moves.
+#include <limits>
+
+#include "core/Error.h"
+#include "game/Docking.h"
+#include "game/Game.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+
+constexpr int kSizeBox = 1012;
+constexpr int kPauseBox = 1045;
+constexpr int kDensBox = 1039;
+constexpr int kFilterBox = 1040;
+
+constexpr std::uintptr_t kPauseCommand = 40018;
+constexpr std::uintptr_t kDensitiesCommand = 40011;
+constexpr std::uintptr_t kFilterCommand = 40024;
+
+Game* GameOf(platform::WindowHandle dialog) {
+    return reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
+}
+
+void SetCheck(platform::WindowHandle dialog, int id, bool on) {
+    if (!Host().CheckDlgButton(dialog, id, on ? platform::BST_CHECKED : platform::BST_UNCHECKED))
+        throw Error(kSource, __LINE__, nullptr);
+}
+
+}  // namespace
+
+std::intptr_t Game::ToolboxProc(platform::WindowHandle dialog, std::uint32_t message,
+                                std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = Host();
+    switch (message) {
+        case platform::WM_INITDIALOG:
+            host.SetWindowLongPtr(dialog, platform::DWLP_USER, lParam);
+            host.SetFocus(host.GetDlgItem(dialog, kSizeBox));
+            return 0;  // the focus is set here
+        case platform::WM_COMMAND: {
+            Game* game = GameOf(dialog);
+            if (!game) return 0;
+            const std::uint32_t code = platform::HiWord(wParam);
+            if (code == platform::kAcceleratorNotification) {
+                // Every shortcut acts on the game window, also while the toolbox has the focus.
+                host.SetForegroundWindow(game->Window);
+                host.SendMessage(game->Window, platform::WM_COMMAND, wParam, lParam);
+                return 0;
+            }
+            if (code != platform::BN_CLICKED) return 0;
+            switch (platform::LoWord(wParam)) {
+                case kPauseBox:
+                    host.SendMessage(game->Window, platform::WM_COMMAND, kPauseCommand, 0);
+                    break;
+                case kDensBox:
+                    host.SendMessage(game->Window, platform::WM_COMMAND, kDensitiesCommand, 0);
+                    break;
+                case kFilterBox:
+                    host.SendMessage(game->Window, platform::WM_COMMAND, kFilterCommand, 0);
+                    break;
+                default:
+                    break;
+            }
+            // The auto check boxes toggled themselves: they are set again from the game.
+            game->SyncToolbox();
+            return 0;
+        }
+        case platform::WM_WINDOWPOSCHANGING: {
+            Game* game = GameOf(dialog);
+            auto* record = reinterpret_cast<platform::WindowPos*>(lParam);
+            if (game && record && !(record->flags & platform::SWP_NOMOVE) && !game->PlacingToolbox)
+                game->DockToolbox(*record, true);
+            return 1;
+        }
+        default:
+            return 0;
+    }
+}
+
+void Game::SyncToolbox() {
+    auto& host = Host();
+    struct Button {
+        int id;
+        Tool* tool;
+    };
+    // The order in which the buttons are tested: the first checked one wins.
+    const Button buttons[] = {
+        {1018, &Line},         {1014, &Cap},    {1019, &Filter},   {1021, &LightFilter},
+        {1020, &NormalFilter}, {1017, &UpPump}, {1015, &LeftPump}, {1016, &RightPump},
+    };
+    for (const Button& button : buttons) {
+        if (host.IsDlgButtonChecked(Toolbox, button.id) == platform::BST_CHECKED) {
+            CurrentTool = button.tool;
+            break;
+        }
+    }
+    const platform::WindowHandle sizeBox = host.GetDlgItem(Toolbox, kSizeBox);
+    if (CurrentTool) {
+        host.EnableWindow(sizeBox, true);
+        // Each tool keeps its own size.
+        if (!host.SetDlgItemInt(Toolbox, kSizeBox, CurrentTool->Size, true))
+            throw Error(kSource, __LINE__, nullptr);
+    } else {
+        host.EnableWindow(sizeBox, false);
+    }
+    SetCheck(Toolbox, kPauseBox, Paused);
+    if (Engine) {
+        SetCheck(Toolbox, kDensBox, Engine->densities);
+        SetCheck(Toolbox, kFilterBox, !Engine->filterOpen);
+    }
+}
+
+void Game::DockToolbox(platform::WindowPos& record, bool moving) {
+    auto& host = Host();
+    const platform::Rect client = host.GetClientRect(Window);
+    const platform::Point topLeft = host.ClientToScreen(Window, platform::Point{0, 0});
+    const platform::Point bottomRight =
+        host.ClientToScreen(Window, platform::Point{client.right, client.bottom});
+    // The width a right-docked toolbox must stay within: the full-screen client width, else
+    // the screen's; with neither known, no bound.
+    std::int32_t fullWidth = host.GetSystemMetrics(platform::SM_CXFULLSCREEN);
+    if (fullWidth <= 0) fullWidth = host.GetSystemMetrics(platform::SM_CXSCREEN);
+    if (fullWidth <= 0) fullWidth = std::numeric_limits<std::int32_t>::max() / 2;
+
+    WindowPos pos{record.x, record.y, record.cx, record.cy};
+    DockState state{ToolboxDockSide, ToolboxDockOffset};
+    kivo::DockToolbox(pos, moving,
+                      platform::Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, fullWidth,
+                      state);
+    record.x = pos.x;
+    record.y = pos.y;
+    ToolboxDockSide = state.side;
+    ToolboxDockOffset = state.offset;
+}
+
+}  // namespace kivo

@@ -1,0 +1,376 @@
+// The game window's procedure: painting, the toolbox beside the window, display changes, the
+// mouse driving the current tool, keys, the context menu, dropped files and every command of
+// the game menu.
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "core/Error.h"
+#include "game/Game.h"
+#include "platform/Clock.h"
+#include "platform/DisplayDriver.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr const char* kSource = "Game";
+
+using platform::Host;
+
+constexpr int kSizeBox = 1012;
+// A display mode switch is given this long to settle before the display is rebuilt.
+constexpr std::uint32_t kDisplaySettleMs = 3000;
+
+// Thread command 40012 to this game's own thread: load the file named in Name.
+void PostLoadCommand(Game& game) {
+    platform::PostThreadMessage(game.ThreadId.load(), platform::WM_COMMAND, kLoadGameCommand, 0);
+}
+
+// The display mode as the surface's display object reports it.
+Game::DisplayMode CurrentDisplayMode(PixelSurface& surface) {
+    Game::DisplayMode mode;
+    platform::SurfaceDesc desc{};
+    if (surface.DisplayObject && !platform::Failed(surface.DisplayObject->GetDisplayMode(&desc))) {
+        mode.width = static_cast<std::int32_t>(desc.width);
+        mode.height = static_cast<std::int32_t>(desc.height);
+    }
+    mode.bpp = platform::Display().DisplayBitsPerPixel();
+    return mode;
+}
+
+// ---- The mouse ----
+
+// The number in the toolbox's size box; 0 when it holds none.
+std::int32_t ReadToolSize(Game& game) {
+    bool ok = false;
+    const std::int32_t size = Host().GetDlgItemInt(game.Toolbox, kSizeBox, &ok, true);
+    return ok ? size : 0;
+}
+
+void WriteToolSize(Game& game, std::int32_t size) {
+    if (!Host().SetDlgItemInt(game.Toolbox, kSizeBox, size, true))
+        throw Error(kSource, __LINE__, nullptr);
+}
+
+struct MouseEvent {
+    std::int32_t x = 0;  // in surface pixels
+    std::int32_t y = 0;
+    std::int32_t flags = 0;  // ToolErase, ToolLeftButton, ToolFine
+};
+
+MouseEvent ReadMouse(const Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
+    const auto position = static_cast<std::uintptr_t>(lParam);
+    MouseEvent event;
+    event.x = platform::LoWord(position) / game.Scale;
+    event.y = platform::HiWord(position) / game.Scale;
+    event.flags =
+        ToolFlagsFor((wParam & platform::MK_LBUTTON) != 0, (wParam & platform::MK_RBUTTON) != 0,
+                     (wParam & platform::MK_SHIFT) != 0);
+    return event;
+}
+
+// The driver keeps the cursor and the locks while it drives the tool; the game's fields show
+// them (the V and X keys set the game's locks).
+void LocksToDriver(Game& game) {
+    game.Driver.SetLockX(game.LockX);
+    game.Driver.SetLockY(game.LockY);
+}
+
+void DriverToFields(Game& game) {
+    game.LockX = game.Driver.LockX();
+    game.LockY = game.Driver.LockY();
+    game.CursorX = game.Driver.CursorX();
+    game.CursorY = game.Driver.CursorY();
+}
+
+void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = Host();
+    game.Drawing = true;
+    const MouseEvent event = ReadMouse(game, wParam, lParam);
+    const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
+    LocksToDriver(game);
+    const auto clamped =
+        game.Driver.Press(game.CurrentTool, *game.Surface, event.x, event.y, event.flags, size);
+    DriverToFields(game);
+    if (clamped) WriteToolSize(game, *clamped);
+    // A drag cannot leave the playfield.
+    const platform::Point origin = host.ClientToScreen(game.Window, platform::Point{0, 0});
+    const platform::Rect playfield{
+        origin.x, origin.y, origin.x + static_cast<std::int32_t>(game.Surface->Width) * game.Scale,
+        origin.y + static_cast<std::int32_t>(game.Surface->Height) * game.Scale};
+    host.ClipCursor(&playfield);
+    if (game.Paused) game.RedrawFrame();
+}
+
+void MouseMove(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
+    const MouseEvent event = ReadMouse(game, wParam, lParam);
+    const bool drawing = game.Drawing && game.CurrentTool;
+    const std::int32_t size = drawing ? ReadToolSize(game) : 0;
+    LocksToDriver(game);
+    const auto clamped = game.Driver.Move(drawing ? game.CurrentTool : nullptr, *game.Surface,
+                                          event.x, event.y, event.flags, size);
+    DriverToFields(game);
+    if (clamped) WriteToolSize(game, *clamped);
+    if (game.Drawing && game.Paused) game.RedrawFrame();
+}
+
+void ButtonUp(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
+    game.Drawing = false;
+    Host().ClipCursor(nullptr);
+    const MouseEvent event = ReadMouse(game, wParam, lParam);
+    const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
+    LocksToDriver(game);
+    game.Driver.Release(game.CurrentTool, *game.Surface, event.flags, size);
+    DriverToFields(game);
+}
+
+// The context menu, centred on the point of the middle click.
+void ShowContextMenu(Game& game, std::intptr_t lParam) {
+    auto& host = Host();
+    const auto position = static_cast<std::uintptr_t>(lParam);
+    const platform::Point at = host.ClientToScreen(
+        game.Window, platform::Point{platform::LoWord(position), platform::HiWord(position)});
+    host.TrackPopupMenu(game.ContextMenu, platform::TPM_CENTERALIGN, at.x, at.y, game.Window);
+}
+
+// Takes the first dropped file as the game to load; the others are ignored.
+void DropFiles(Game& game, std::uintptr_t wParam) {
+    auto& host = Host();
+    const auto drop = static_cast<platform::DropHandle>(wParam);
+    std::string path;
+    const bool got = host.DragQueryFileCount(drop) > 0 && host.DragQueryFile(drop, 0, &path);
+    host.DragFinish(drop);
+    if (!got || path.empty()) return;
+    if (path.size() + 1 > sizeof game.Name) {
+        host.MessageBox(game.Window,
+                        "The dropped file's path is too long to be loaded (at most 1023 "
+                        "characters).",
+                        "Message from Kivo", platform::MB_OK);
+        return;
+    }
+    std::memcpy(game.Name, path.c_str(), path.size() + 1);
+    PostLoadCommand(game);
+}
+
+void DisplayChanged(Game& game) {
+    if (!game.Surface) return;
+    // Only a real switch of the display mode needs time to settle; leaving or entering the
+    // emulated full screen changes nothing on the screen itself.
+    const Game::DisplayMode now = CurrentDisplayMode(*game.Surface);
+    if (game.DisplaySeen && !(*game.DisplaySeen == now))
+        platform::CurrentClock().Sleep(kDisplaySettleMs);
+    game.DisplaySeen = now;
+    game.Surface->ResetDisplay();
+    game.Engine->RefreshColours();
+    game.FitWindow();
+}
+
+}  // namespace
+
+std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t message,
+                               std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = Host();
+    if (!DisplaySeen && Surface) DisplaySeen = CurrentDisplayMode(*Surface);
+    switch (message) {
+        case platform::WM_DESTROY:
+            host.PostQuitMessage(0);
+            return 0;
+        case platform::WM_MOVE:
+            if (Toolbox) PlaceToolbox();
+            return 0;
+        case platform::WM_PAINT: {
+            platform::DrawingContext* dc = host.BeginPaint(window);
+            if (Surface) {
+                const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
+                Surface->Present(dc, origin.x, origin.y, Scale);
+            }
+            host.EndPaint(window, dc);
+            return 0;
+        }
+        case platform::WM_DISPLAYCHANGE:
+            DisplayChanged(*this);
+            return 0;
+        case platform::WM_KEYDOWN:
+            if (lParam & platform::kKeyRepeatBit) return 0;  // auto-repeat
+            OnKey(static_cast<std::uint32_t>(wParam), true);
+            return 0;
+        case platform::WM_KEYUP:
+            OnKey(static_cast<std::uint32_t>(wParam), false);
+            return 0;
+        case platform::WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
+        case platform::WM_INITMENU:
+            if (Engine) UpdateMenuChecks();
+            return 0;
+        case platform::WM_MOUSEMOVE:
+            if (Surface) MouseMove(*this, wParam, lParam);
+            return 0;
+        case platform::WM_LBUTTONDOWN:
+        case platform::WM_RBUTTONDOWN:
+            if (Surface) ButtonDown(*this, wParam, lParam);
+            return 0;
+        case platform::WM_LBUTTONUP:
+        case platform::WM_RBUTTONUP:
+            if (Surface) ButtonUp(*this, wParam, lParam);
+            return 0;
+        case platform::WM_MBUTTONDOWN:
+            ShowContextMenu(*this, lParam);
+            return 0;
+        case platform::WM_MOUSEWHEEL:
+            return 0;
+        case platform::WM_DROPFILES:
+            DropFiles(*this, wParam);
+            return 0;
+        case platform::WM_PALETTECHANGED:
+            if (static_cast<platform::WindowHandle>(wParam) == window) return 0;
+            [[fallthrough]];
+        case platform::WM_SYSCOLORCHANGE:
+            if (!Surface) return 0;
+            Surface->ApplyPalette();
+            Engine->RefreshColours();
+            return 1;
+        default:
+            return host.DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void Game::PlaceToolbox() {
+    auto& host = Host();
+    const platform::Rect rect = host.GetWindowRect(Toolbox);
+    platform::WindowPos record{
+        Toolbox,
+        Window,
+        rect.left,
+        rect.top,
+        rect.right - rect.left,
+        rect.bottom - rect.top,
+        platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE};
+    DockToolbox(record, false);
+    PlacingToolbox = true;
+    const bool moved = host.SetWindowPos(Toolbox, record.insertAfter, record.x, record.y, record.cx,
+                                         record.cy, record.flags);
+    PlacingToolbox = false;
+    if (!moved) throw Error(kSource, __LINE__, nullptr);
+}
+
+void Game::OnKey(std::uint32_t key, bool down) {
+    if (key == platform::VK_ESCAPE) {
+        // Leaving full screen sends WM_DISPLAYCHANGE, which rebuilds the display and fits.
+        if (down && Surface) Surface->SetFullScreen(false);
+        return;
+    }
+    if (key == platform::VK_END) {
+        if (down) DebugMode.store(!DebugMode.load());
+        return;
+    }
+    const char c = platform::VirtualKeyToChar(key);
+    if (c == 'V' || c == 'v') LockX = down;
+    if (c == 'X' || c == 'x') LockY = down;
+}
+
+void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
+    auto& host = Host();
+    const int id = platform::LoWord(wParam);
+    // The four "Expand screen area to ..." sizes; a smaller one is refused by the engine.
+    const auto expand = [this](std::uint32_t width, std::uint32_t height) {
+        Engine->Resize(width, height);
+        FitWindow();
+    };
+    // The two modeless dialogs, one of each at a time.
+    const auto openModeless = [this, &host](platform::WindowHandle& dialog, int templateId,
+                                            platform::DialogProc proc) {
+        if (dialog && host.IsWindow(dialog)) return;
+        dialog = host.CreateDialogParam(templateId, Window, std::move(proc),
+                                        reinterpret_cast<std::intptr_t>(this));
+        if (!dialog) throw Error(kSource, __LINE__, nullptr);
+        host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
+    };
+    switch (id) {
+        case 40001:  // Quit: the main thread ends every game and the process
+            if (!platform::PostThreadMessage(MainThreadId, platform::WM_QUIT, 0, 0))
+                throw Error(kSource, __LINE__, "The quit message could not be posted");
+            break;
+        case 40002:
+            ShowAbout();
+            break;
+        case 40003:  // Double Size
+            Scale = 3 - Scale;
+            FitWindow();
+            break;
+        case 40007:
+            expand(800, 600);
+            break;
+        case 40008:
+            expand(1024, 768);
+            break;
+        case 40017:
+            expand(1280, 1024);
+            break;
+        case 40015:
+            expand(1600, 1200);
+            break;
+        case 40010:  // Full Screen
+            Surface->SetFullScreen(!Surface->FullScreen);
+            FitWindow();
+            break;
+        case 40011:  // Liquid Densities
+            Engine->densities = !Engine->densities;
+            SyncToolbox();
+            break;
+        case kLoadGameCommand:
+            OpenLoadDialog();
+            break;
+        case 40013:
+            SaveGame();
+            break;
+        case 40014:  // Contents
+            ShowHelp();
+            break;
+        case 40016:  // New Game
+            if (Surface->FullScreen) {
+                Surface->SetFullScreen(false);
+                FitWindow();
+            }
+            if (!platform::PostThreadMessage(MainThreadId, platform::OpenGameMsg,
+                                             platform::SW_SHOWNORMAL, 0))
+                throw Error(kSource, __LINE__, "The new game could not be asked for");
+            break;
+        case 40018:  // Pause Game; the toolbox's box shows it at its next synchronisation
+            Paused = !Paused;
+            break;
+        case 40019:  // Close Game
+            host.PostQuitMessage(0);
+            break;
+        case 40020:
+            openModeless(CountDialog, kCountDialog, &Game::CountDialogProc);
+            break;
+        case 40024:  // Filter
+            Engine->filterOpen = !Engine->filterOpen;
+            SyncToolbox();
+            break;
+        case 40025:
+            openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);
+            break;
+        case 40027:  // Use GDI Blitting only, for every game
+            SetGdiOnly(!GdiOnly());
+            RedrawFrame();
+            break;
+        default:
+            if (id < 40000) {
+                // A quick-load entry: its text names the file.
+                std::string file;
+                if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
+                    file.empty() || file.size() + 1 > sizeof Name)
+                    break;
+                std::memcpy(Name, file.c_str(), file.size() + 1);
+                PostLoadCommand(*this);
+            } else {
+                host.DefWindowProc(Window, platform::WM_COMMAND, wParam, lParam);
+            }
+            break;
+    }
+}
+
+}  // namespace kivo
