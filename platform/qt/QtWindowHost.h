@@ -137,6 +137,9 @@ class QtWindowHost : public WindowHost {
     FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
     FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
 
+    // QtHostShell.cpp: through QDesktopServices on the GUI thread.
+    bool ShellOpen(WindowHandle owner, const std::string& target) override;
+
     bool DragAcceptFiles(WindowHandle window, bool accept) override;
     int DragQueryFileCount(DropHandle drop) override;
     bool DragQueryFile(DropHandle drop, int index, std::string* path) override;
