@@ -3,13 +3,16 @@
 //
 //   Pour:           a new game's 100 molecules at row 1, column 1 of 640x480 with the white
 //                   frame, grown by 100 every 60 frames to 5,000 (as the calibration does).
-//   Pool/W/H/dens:  99,999 molecules settled in a pool with up pumps, pump bands and filters.
+//   Pool:           99,999 molecules settled in a pool with up pumps, pump bands and filters,
+//                   densities off or on, numbered row by row or shuffled.
 //   PoolGeneric:    the pool stepped through the surface's generic pixel operations.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/SpecialColours.h"
@@ -49,8 +52,9 @@ struct Game {
 };
 
 // A pool of `count` molecules at the bottom of the playfield, with two tall up pumps standing
-// in it, a left and a right pump band above it and filter lines in and over it.
-void BuildPool(Game& g, std::uint32_t count) {
+// in it, a left and a right pump band above it and filter lines in and over it. The molecules
+// are numbered row by row, or (shuffled) in no order, as a poured pool has them.
+void BuildPool(Game& g, std::uint32_t count, bool shuffled) {
     PixelSurface& s = *g.surface;
     MelveEngine& e = g.engine;
     const std::uint32_t w = s.Width, h = s.Height;
@@ -96,6 +100,13 @@ void BuildPool(Game& g, std::uint32_t count) {
             if (s.GetPixelValue(y * w + x) == 0) {
                 e.molecules[i++].position = y * w + x;
             }
+        }
+    }
+    if (shuffled) {
+        std::mt19937 rng(7);
+        for (std::uint32_t k = i; k > 1; --k) {
+            const std::uint32_t j = std::uniform_int_distribution<std::uint32_t>(0, k - 1)(rng);
+            std::swap(e.molecules[k - 1].position, e.molecules[j].position);
         }
     }
     e.PaintMolecules(true);
@@ -144,7 +155,7 @@ void Pool(benchmark::State& state, bool generic) {
     const auto w = static_cast<std::uint32_t>(state.range(0));
     const auto h = static_cast<std::uint32_t>(state.range(1));
     Game g(w, h, 0);
-    BuildPool(g, 99999);
+    BuildPool(g, 99999, state.range(3) != 0);
     g.engine.densities = state.range(2) != 0;
     for (int f = 0; f < 400; ++f) {  // let it settle
         StepSeconds(g, false);
@@ -166,15 +177,17 @@ void PoolGeneric(benchmark::State& state) {
 }
 BENCHMARK(PoolSpecialised)
     ->Name("Pool")
-    ->ArgNames({"w", "h", "dens"})
-    ->Args({640, 480, 0})
-    ->Args({1600, 1200, 0})
-    ->Args({640, 480, 1})
+    ->ArgNames({"w", "h", "dens", "shuffled"})
+    ->Args({640, 480, 0, 0})
+    ->Args({1600, 1200, 0, 0})
+    ->Args({640, 480, 0, 1})
+    ->Args({1600, 1200, 0, 1})
+    ->Args({640, 480, 1, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoolGeneric)
-    ->ArgNames({"w", "h", "dens"})
-    ->Args({640, 480, 0})
+    ->ArgNames({"w", "h", "dens", "shuffled"})
+    ->Args({640, 480, 0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
