@@ -1,0 +1,294 @@
+// The molecule colours dialog of a running game, in real widgets: the swatch picture as it is
+// presented into the dialog's frame, clicks on it, "Default", and what OK and Cancel leave in
+// the game's preferences.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QLineEdit>
+#include <QTest>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "core/SpecialColours.h"
+#include "game/Dialogs.h"
+#include "game/Names.h"
+#include "platform/Gdi.h"
+#include "platform/Settings.h"
+#include "prefs/Preferences.h"
+
+namespace kivo::test {
+namespace {
+
+const QString kCaption = QStringLiteral("Set Molecule colours ...");
+const QString kCountCaption = QStringLiteral("Set Number of Molecules ...");
+constexpr int kColoursCommand = 40025;
+
+// What the display shows for a palette index of the playfield palette.
+QRgb Shown(std::uint32_t index) {
+    const platform::Colour c = platform::ValueToColour(index, 8, nullptr);
+    return qRgb(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c));
+}
+
+SpecialIndices Specials() {
+    return {platform::ColourToValue(UpPumpCol, 8, nullptr),
+            platform::ColourToValue(LeftPumpCol, 8, nullptr),
+            platform::ColourToValue(RightPumpCol, 8, nullptr),
+            platform::ColourToValue(FilterCol, 8, nullptr),
+            platform::ColourToValue(LightFilterCol, 8, nullptr),
+            platform::ColourToValue(NormalFilterCol, 8, nullptr)};
+}
+
+// A picture pixel inside swatch place (row i, column j).
+QPoint PlacePixel(int i, int j) {
+    return {10 * j + 4, 10 * i + 14};
+}
+
+std::optional<std::uint32_t> StoredColour(const char* name) {
+    auto value = GuiSide::Get().Settings().GetValue(Preferences::kKeyPath, name);
+    if (!value || value->data.size() != 4) return std::nullopt;
+    const auto& d = value->data;
+    return std::uint32_t{d[0]} | std::uint32_t{d[1]} << 8 | std::uint32_t{d[2]} << 16 |
+           std::uint32_t{d[3]} << 24;
+}
+
+void StoreColour(const char* name, std::uint32_t colour) {
+    GuiSide::Get().Settings().PutValue(
+        Preferences::kKeyPath, name, platform::kSettingDword,
+        {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
+         static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 24)});
+}
+
+QAbstractButton* Button(const DialogView& d, int id) {
+    return qobject_cast<QAbstractButton*>(d.Control(id));
+}
+
+class ColoursDialogTest : public ::testing::Test {
+  protected:
+    // Every game starts from unset colours (the engine's defaults) unless a test says otherwise.
+    static void ResetColours(std::uint32_t normal, std::uint32_t light) {
+        StoreColour("NormalMolCol", normal);
+        StoreColour("LightMolCol", light);
+    }
+
+    void StartGame(std::uint32_t normal = 0, std::uint32_t light = 0) {
+        ResetColours(normal, light);
+        game = std::make_unique<RunningGame>();
+        ASSERT_TRUE(game->Started());
+    }
+
+    DialogView Open() {
+        game->Command(kColoursCommand);
+        DialogView d = WaitForDialog(kCaption);
+        EXPECT_TRUE(d) << "the colours dialog did not open";
+        if (d) {
+            // The first painting comes once the strip is drawn.
+            EXPECT_TRUE(PumpUntil([&] { return Picture(d).width() >= 160; }));
+        }
+        return d;
+    }
+
+    static QImage Picture(const DialogView& d) {
+        QImage image = LatestPicture(d.handle);
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    }
+    static QRgb Left(const DialogView& d) { return Picture(d).pixel(40, 4) & 0xFFFFFF; }
+    static QRgb Right(const DialogView& d) { return Picture(d).pixel(120, 4) & 0xFFFFFF; }
+    static bool StripIs(const DialogView& d, std::uint32_t normal, std::uint32_t light) {
+        const QImage p = Picture(d);
+        if (p.width() < 160 || p.height() < 160) return false;
+        for (int y = 1; y <= 8; ++y) {
+            for (int x = 1; x <= 78; ++x)
+                if ((p.pixel(x, y) & 0xFFFFFF) != (Shown(normal) & 0xFFFFFF)) return false;
+            for (int x = 81; x <= 158; ++x)
+                if ((p.pixel(x, y) & 0xFFFFFF) != (Shown(light) & 0xFFFFFF)) return false;
+        }
+        return true;
+    }
+
+    // A click at a picture pixel: the pointer is there, and the frame gets the press.
+    static void ClickPicture(const DialogView& d, QPoint pixel) {
+        QWidget* frame = d.Control(1042);
+        const QPoint local = pixel + QPoint(1, 1);  // inside the frame's one-pixel border
+        QCursor::setPos(frame->mapToGlobal(local));
+        QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, local);
+    }
+
+    static void Press(const DialogView& d, int id) {
+        QTest::mouseClick(Button(d, id), Qt::LeftButton);
+    }
+
+    void Ok(const DialogView& d) {
+        Press(d, 1043);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+
+    std::unique_ptr<RunningGame> game;
+};
+
+TEST_F(ColoursDialogTest, StripShowsTheCurrentColours) {
+    StartGame(0x0045DB /* index 200 */, 0xFF0000 /* index 3 */);
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(Button(d, 1040)->isChecked());
+    EXPECT_TRUE(StripIs(d, 200, 3));
+    const QImage p = Picture(d);
+    // The strip's black surround: row 0 and 9, columns 0, 79, 80 and 159.
+    for (const QPoint q :
+         {QPoint(40, 0), QPoint(40, 9), QPoint(0, 4), QPoint(79, 4), QPoint(80, 4), QPoint(159, 4)})
+        EXPECT_EQ(p.pixel(q) & 0xFFFFFF, 0u) << q.x() << "," << q.y();
+}
+
+TEST_F(ColoursDialogTest, SwatchClickSetsOnlyTheSelectedKind) {
+    StartGame();
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(StripIs(d, 3, 224));    // the engine's defaults, blue and red
+    ClickPicture(d, PlacePixel(5, 3));  // index 93
+    ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 93, 224); }));
+
+    Press(d, 1041);                      // Light
+    ClickPicture(d, PlacePixel(10, 7));  // index 177
+    ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 93, 177); }));
+    Ok(d);
+    EXPECT_EQ(StoredColour("NormalMolCol"), Expand(93));
+    EXPECT_EQ(StoredColour("LightMolCol"), Expand(177));
+}
+
+TEST_F(ColoursDialogTest, ClicksOnBlackOrOutsideThePictureChangeNothing) {
+    StartGame();
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    const SpecialIndices specials = Specials();
+    // The first special value that has a place in the grid.
+    std::optional<QPoint> special;
+    for (int k = 0; k < 236 && !special; ++k)
+        if (SwatchIndex(k / 16, k % 16, specials) == 0) special = PlacePixel(k / 16, k % 16);
+    ASSERT_TRUE(special) << "no special colour falls into the grid";
+
+    std::vector<QPoint> blacks = {
+        {10 * 3 + 9, 50},    // between two columns of places
+        {35, 10 * 4 + 19},   // between two rows of places
+        {0, 0},              // the picture's corner
+        {79, 4},             // between the two halves of the strip
+        {40, 9},             // between the strip and the grid
+        PlacePixel(14, 15),  // an empty place at the end (index 250)
+        *special,            // a special colour's place
+    };
+    const QSize frame = d.Control(1042)->size();
+    if (frame.width() > 163 && frame.height() > 163) blacks.push_back({161, 161});  // outside
+    for (const QPoint& p : blacks) ClickPicture(d, p);
+    PumpFor(300);
+    EXPECT_TRUE(StripIs(d, 3, 224));
+    Press(d, 1041);
+    for (const QPoint& p : blacks) ClickPicture(d, p);
+    PumpFor(300);
+    EXPECT_TRUE(StripIs(d, 3, 224));
+    Ok(d);
+    EXPECT_EQ(StoredColour("NormalMolCol"), Expand(3));
+    EXPECT_EQ(StoredColour("LightMolCol"), Expand(224));
+}
+
+TEST_F(ColoursDialogTest, DefaultSetsBlueAndRedWhicheverKindIsSelected) {
+    StartGame(0x0045DB, 0x0045DB);
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(StripIs(d, 200, 200));
+    Press(d, 1041);
+    Press(d, 1044);
+    ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 3, 224); }));
+    Ok(d);
+    EXPECT_EQ(StoredColour("NormalMolCol"), 0xFF0000u);
+    EXPECT_EQ(StoredColour("LightMolCol"), 0x0000FFu);
+}
+
+TEST_F(ColoursDialogTest, OkStoresTheExpandedColoursThatNewMoleculesGet) {
+    StartGame(0, 0xFF0000);  // Light starts at index 3
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ClickPicture(d, PlacePixel(11, 14));  // index 200
+    ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 200, 3); }));
+    Ok(d);  // 3 * 256 + 200 = 968
+    EXPECT_EQ(StoredColour("NormalMolCol"), 0x0045DBu);
+    EXPECT_EQ(StoredColour("LightMolCol"), 0xFF0000u);
+
+    // The reopened dialog starts from the stored colours.
+    d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(StripIs(d, 200, 3));
+    Press(d, 2);
+    ASSERT_TRUE(WaitForDialogGone(kCaption));
+
+    // Molecules added now are Normal ones of index 200.
+    game->Command(40020);
+    DialogView count = WaitForDialog(kCountCaption);
+    ASSERT_TRUE(count);
+    auto* box = Button(count, 1007);
+    if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+    auto* edit = qobject_cast<QLineEdit*>(count.Control(1006));
+    ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
+    edit->setText("400");
+    QTest::mouseClick(Button(count, 1035), Qt::LeftButton);
+    QTest::mouseClick(Button(count, 1008), Qt::LeftButton);
+    ASSERT_TRUE(WaitForDialogGone(kCountCaption));
+    game->Command(40018);  // unpause: the new molecules spread from the top-left corner
+    auto moleculesOf200 = [&] {
+        const QImage p = LatestPicture(game->Window()).convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                if ((p.pixel(x, y) & 0xFFFFFF) == (Shown(200) & 0xFFFFFF)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return moleculesOf200() >= 20; }, 15000))
+        << moleculesOf200() << " molecules of the new colour";
+    game->Command(40018);
+}
+
+TEST_F(ColoursDialogTest, CancelChangesNothing) {
+    StartGame();
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ClickPicture(d, PlacePixel(5, 3));
+    ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 93, 224); }));
+    Press(d, 2);
+    ASSERT_TRUE(WaitForDialogGone(kCaption));
+    EXPECT_EQ(StoredColour("NormalMolCol"), 0u);
+    EXPECT_EQ(StoredColour("LightMolCol"), 0u);
+    d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(StripIs(d, 3, 224));
+}
+
+TEST_F(ColoursDialogTest, GridOffersThePaletteWithoutSystemOrSpecialEntries) {
+    StartGame();
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    const QImage p = Picture(d);
+    const SpecialIndices specials = Specials();
+    std::set<QRgb> offered;
+    for (int y = 10; y < 160; ++y)
+        for (int x = 0; x < 160; ++x) offered.insert(p.pixel(x, y) & 0xFFFFFF);
+
+    std::set<QRgb> expected = {0};
+    std::set<std::uint32_t> forbidden(specials.begin(), specials.end());
+    for (std::uint32_t i = 1; i < 256; ++i) {
+        if (i < 10 || i > 245) forbidden.insert(i);
+        if (!forbidden.count(i)) expected.insert(Shown(i) & 0xFFFFFF);
+    }
+    EXPECT_EQ(offered, expected);
+    for (std::uint32_t i : forbidden)
+        EXPECT_EQ(offered.count(Shown(i) & 0xFFFFFF), 0u) << "index " << i;
+    // Each place in order, special places and the last four black.
+    for (int k = 0; k < 240; ++k) {
+        const QPoint at = PlacePixel(k / 16, k % 16);
+        const std::uint32_t index = 10 + static_cast<std::uint32_t>(k);
+        const bool empty = index > 245 || forbidden.count(index);
+        EXPECT_EQ(p.pixel(at) & 0xFFFFFF, empty ? 0u : Shown(index) & 0xFFFFFF) << "place " << k;
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test

@@ -1,0 +1,197 @@
+// The molecule count dialog of a running game, in real widgets: opening, the enabling rule, the
+// keys, and what the game thread does with OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <string>
+
+#include "DialogTestSupport.h"
+
+namespace kivo::test {
+namespace {
+
+const QString kCaption = QStringLiteral("Set Number of Molecules ...");
+constexpr int kChangeCountCommand = 40020;
+constexpr const char* kInvalidText =
+    "Invalid specified molecules number (must be positive and less than 100,000). Please reenter";
+
+QLineEdit* Edit(const DialogView& d) {
+    return qobject_cast<QLineEdit*>(d.Control(1006));
+}
+QAbstractButton* Button(const DialogView& d, int id) {
+    return qobject_cast<QAbstractButton*>(d.Control(id));
+}
+
+class CountDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(game.Started()); }
+
+    DialogView Open() {
+        game.Command(kChangeCountCommand);
+        DialogView d = WaitForDialog(kCaption);
+        EXPECT_TRUE(d) << "the count dialog did not open";
+        return d;
+    }
+    // Opens the dialog, reads what it shows and cancels it.
+    struct Shown {
+        std::string count;
+        bool calibrating = false;
+        bool mixed = false;
+    };
+    Shown OpenAndRead() {
+        DialogView d = Open();
+        Shown s;
+        if (!d) return s;
+        s.count = Edit(d)->text().toStdString();
+        s.calibrating = Button(d, 1007)->isChecked();
+        s.mixed = Button(d, 1037)->isChecked();
+        QTest::mouseClick(Button(d, 2), Qt::LeftButton);
+        EXPECT_TRUE(WaitForDialogGone(kCaption));
+        return s;
+    }
+    // Unchecks "Choose value based on this system" and waits for the controls to be enabled.
+    void ChooseOwnNumber(const DialogView& d) {
+        if (Button(d, 1007)->isChecked()) QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
+    }
+    // Sets the number through OK; the dialog closes when it is accepted.
+    void SetCount(const QString& number, int kind = 1037) {
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        ChooseOwnNumber(d);
+        Edit(d)->setText(number);
+        QTest::mouseClick(Button(d, kind), Qt::LeftButton);
+        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    bool InvalidNumberShown() const {
+        for (const auto& asked : GuiHost().Answers().History())
+            if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
+                asked.text == kInvalidText && asked.caption == "Message from Kivo")
+                return true;
+        return false;
+    }
+
+    RunningGame game;
+};
+
+TEST_F(CountDialogTest, OpeningTwiceKeepsTheOpenDialog) {
+    DialogView first = Open();
+    ASSERT_TRUE(first);
+    Edit(first)->setText("1234");
+    game.Command(kChangeCountCommand);
+    PumpFor(300);
+    EXPECT_EQ(VisibleWindowsTitled(kCaption), 1);
+    DialogView again = FindDialog(kCaption);
+    EXPECT_EQ(again.handle, first.handle);
+    EXPECT_EQ(Edit(again)->text(), "1234");
+}
+
+TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(Edit(d)->text(), "100");
+    EXPECT_TRUE(Button(d, 1007)->isChecked());
+    EXPECT_TRUE(Button(d, 1037)->isChecked());
+    const int choice[] = {1009, 1006, 1038, 1035, 1036, 1037};
+    // The enabling rule runs from a message the dialog posts to itself.
+    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+    for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
+    EXPECT_TRUE(d.Control(1007)->isEnabled());
+    EXPECT_TRUE(d.Control(1008)->isEnabled());
+
+    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
+    for (int id : choice) EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
+
+    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+    for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
+}
+
+TEST_F(CountDialogTest, ReopensWithTheEngineCountAndMixedWhateverWasChosen) {
+    SetCount("500", 1036);  // Light
+    const Shown s = OpenAndRead();
+    EXPECT_EQ(s.count, "500");
+    EXPECT_FALSE(s.calibrating);
+    EXPECT_TRUE(s.mixed);
+}
+
+TEST_F(CountDialogTest, EnterActsAsOkAndEscapeAsCancel) {
+    {
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        ChooseOwnNumber(d);
+        Edit(d)->setText("777");
+        QTest::keyClick(Edit(d), Qt::Key_Escape);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    Shown s = OpenAndRead();
+    EXPECT_EQ(s.count, "100");
+    EXPECT_TRUE(s.calibrating) << "Cancel must not read the check box";
+    {
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        ChooseOwnNumber(d);
+        Edit(d)->setText("4321");
+        QTest::keyClick(Edit(d), Qt::Key_Return);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    s = OpenAndRead();
+    EXPECT_EQ(s.count, "4321");
+    EXPECT_FALSE(s.calibrating);
+}
+
+TEST_F(CountDialogTest, AcceptsTheLargestNumber) {
+    SetCount("99999");
+    EXPECT_EQ(OpenAndRead().count, "99999");
+    EXPECT_FALSE(InvalidNumberShown());
+}
+
+TEST_F(CountDialogTest, RejectsNumbersOutOfRangeAndTextLeavingTheDialogAsItWas) {
+    const char* const rejected[] = {"100000", "0", "abc", "", "4294967297", "-5", "12x"};
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ChooseOwnNumber(d);
+    QTest::mouseClick(Button(d, 1035), Qt::LeftButton);  // Normal
+    for (const char* text : rejected) {
+        SCOPED_TRACE(text);
+        GuiHost().Answers().Clear();
+        GuiHost().Answers().PushBox(platform::IDOK);
+        Edit(d)->setText(QString::fromLatin1(text));
+        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return InvalidNumberShown(); }));
+        PumpFor(100);
+        DialogView still = FindDialog(kCaption);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still.handle, d.handle);
+        EXPECT_EQ(Edit(d)->text(), QString::fromLatin1(text));
+        EXPECT_FALSE(Button(d, 1007)->isChecked());
+        EXPECT_TRUE(Button(d, 1035)->isChecked());
+        EXPECT_TRUE(Edit(d)->isEnabled());
+    }
+    QTest::mouseClick(Button(d, 2), Qt::LeftButton);
+    ASSERT_TRUE(WaitForDialogGone(kCaption));
+    EXPECT_EQ(OpenAndRead().count, "100") << "a rejected number must not change the count";
+}
+
+TEST_F(CountDialogTest, OkWithCalibrationCheckedRestartsWithAHundredMolecules) {
+    SetCount("500");
+    ASSERT_EQ(OpenAndRead().count, "500");
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
+    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);  // calibrate again
+    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+    QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+    ASSERT_TRUE(WaitForDialogGone(kCaption));
+    const Shown s = OpenAndRead();
+    EXPECT_EQ(s.count, "100");
+    EXPECT_TRUE(s.calibrating);
+    EXPECT_FALSE(InvalidNumberShown());
+}
+
+}  // namespace
+}  // namespace kivo::test
