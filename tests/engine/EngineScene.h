@@ -38,7 +38,10 @@ class EngineScene {
         : surfaceOwner(MakeSurface(bpp, w, h)),
           surface(*surfaceOwner),
           engine(initialCount, surface, prefs),
-          wall(surface.ColourToPixel(WallCol)) {}
+          wall(surface.ColourToPixel(WallCol)) {
+        // Every scene starts from a fresh register, whatever ran before it in this process.
+        TieBreakReg.store(kTieBreakInitial);
+    }
 
     std::uint32_t W() const { return surface.Width; }
     std::uint32_t H() const { return surface.Height; }

@@ -283,6 +283,7 @@ TEST(EngineStep, PumpBandsCarryMoleculesToTheirOutlet) {
             s.SetPixel(mx(x), 8, s.wall);
         }
         s.SetPixel(mx(18), 7, s.wall);
+        const std::vector<std::uint8_t> picture = s.Bytes();
         s.Place({{mx(16), 7}, {mx(17), 7}});
         for (std::uint32_t x = 15; x >= 5; --x) {
             s.Frame();
@@ -291,9 +292,7 @@ TEST(EngineStep, PumpBandsCarryMoleculesToTheirOutlet) {
         }
         s.Frame();
         EXPECT_EQ(s.MolY(0), 8u) << "falls out of the outlet";
-        for (std::uint32_t x = 6; x <= 15; ++x) {
-            EXPECT_EQ(s.Pixel(mx(x), 7), pump);
-        }
+        EXPECT_EQ(s.PictureWithoutMolecules(), picture) << "the band is intact behind them";
     }
 }
 
