@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(host.GetSubMenu(game->ContextMenu, i), host.GetSubMenu(game->Menu, i));
 
-    // The picture: a one-pixel white frame around a black playfield, the molecules at (1, 1).
+    // The picture: a one-pixel white frame around a black playfield.
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > 0; }));
     const QImage picture = LatestPicture(game->Window);
     ASSERT_EQ(picture.size(), QSize(640, 480));
@@ -100,8 +101,8 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
         EXPECT_EQ(Rgb(picture, 0, y), kWhite) << y;
         EXPECT_EQ(Rgb(picture, 639, y), kWhite) << y;
     }
-    EXPECT_NE(Rgb(picture, 1, 1), kBlack);
-    EXPECT_EQ(Rgb(picture, 2, 1), kBlack);
+    // The molecules wait at (1, 1) and show with the first frame.
+    EXPECT_EQ(Rgb(picture, 1, 1), kBlack);
     EXPECT_EQ(Rgb(picture, 320, 240), kBlack);
 
     // Paused, the liquid stands still.
@@ -127,6 +128,82 @@ TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
     EXPECT_GT(coloured, 20);
     EXPECT_EQ(Rgb(picture, 0, 0), kWhite);
     EXPECT_FALSE(game->Paused);
+}
+
+// The picture is still: the same frame for a while.
+bool WaitStill(Game* game) {
+    QImage last;
+    int same = 0;
+    return PumpUntil([&] {
+        const QImage now = LatestPicture(game->Window);
+        same = (!now.isNull() && now == last) ? same + 1 : 0;
+        last = now;
+        if (same < 5) PumpFor(20);
+        return same >= 5;
+    });
+}
+
+TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    // Let the liquid fall to the floor, then pause.
+    PostCommand(game, 40018);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > 600; }, 30000));
+    PostCommand(game, 40018);
+    ASSERT_TRUE(WaitStill(game));
+    ASSERT_TRUE(game->Paused);
+
+    // A wide white line across the floor, over the molecules lying there.
+    auto& host = GuiHost();
+    host.SetDlgItemInt(game->Toolbox, 1012, 21, true);
+    const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
+        host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
+    };
+    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 1, 470);
+    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, 300, 470);
+    post(platform::WM_LBUTTONUP, 0, 300, 470);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 150, 462) == kWhite; }));
+    ASSERT_TRUE(WaitStill(game));
+
+    // Every molecule shows on top of the paint; some of them lie inside it.
+    const auto moleculeAt = [&](const QImage& picture, std::uint32_t& inside) {
+        std::set<std::uint32_t> positions;
+        inside = 0;
+        for (std::uint32_t i = 0; i < game->Engine->count; ++i)
+            positions.insert(game->Engine->molecules[i].position);
+        for (std::uint32_t p : positions) {
+            const int x = static_cast<int>(p % 640), y = static_cast<int>(p / 640);
+            const std::uint32_t c = Rgb(picture, x, y);
+            EXPECT_TRUE(c != kBlack && c != kWhite) << x << "," << y;
+            if (x >= 10 && x < 290 && y >= 461 && y <= 478) ++inside;
+        }
+        // Nothing but molecules shows in a molecule's colours.
+        for (int y = 1; y < 479; ++y)
+            for (int x = 1; x < 639; ++x) {
+                const std::uint32_t c = Rgb(picture, x, y);
+                if (c == kBlack || c == kWhite) continue;
+                EXPECT_TRUE(positions.count(static_cast<std::uint32_t>(y * 640 + x)))
+                    << "stray pixel at " << x << "," << y;
+            }
+        return positions.size();
+    };
+    std::uint32_t inside = 0;
+    moleculeAt(LatestPicture(game->Window), inside);
+    EXPECT_GT(inside, 0u);
+
+    // Running on, the molecules leave the paint behind them and no stray pixel remains.
+    PostCommand(game, 40018);
+    const std::uint64_t frames = FramesShown(game->Window);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 200; }, 30000));
+    PostCommand(game, 40018);
+    ASSERT_TRUE(WaitStill(game));
+    const QImage after = LatestPicture(game->Window);
+    moleculeAt(after, inside);
+    int white = 0;
+    for (int x = 20; x < 280; ++x) white += Rgb(after, x, 470) == kWhite ? 1 : 0;
+    EXPECT_GT(white, 200);
 }
 
 TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
