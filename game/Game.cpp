@@ -216,6 +216,10 @@ void Game::CreateToolbox() {
     if (!host.SetDlgItemInt(Toolbox, 1012, 3, true)) throw Error(kSource, __LINE__, nullptr);
     ToolboxDockSide = 1;
     ToolboxDockOffset = 0;
+    // Key strokes in the window and in the toolbox are matched against table 105 on the GUI
+    // side; the loop's TranslateAccelerator then hands the commands on.
+    host.UseAccelerators(Window, Accelerators);
+    host.UseAccelerators(Toolbox, Accelerators);
 }
 
 void Game::DrawFrameBorder() {
