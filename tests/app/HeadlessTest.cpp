@@ -173,12 +173,12 @@ class RunnerProcess : public ::testing::Test {
     void WriteFile(const char* name, const std::string& bytes) {
         std::ofstream(At(name), std::ios::binary) << bytes;
     }
-    // The names in the directory besides the program's captured output.
+    // The names in the directory besides the program's captured output and home.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir.path())) {
             const std::string n = e.path().filename().string();
-            if (n != "stdout.txt" && n != "stderr.txt") names.push_back(n);
+            if (n != "stdout.txt" && n != "stderr.txt" && n != "home") names.push_back(n);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -208,10 +208,12 @@ TEST_F(RunnerProcess, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(RunnerProcess, WithoutTheGameWindowTheApplicationPointsAtTheRunner) {
+    if (Run({"--has-gui"}).exitCode == 0) {
+        GTEST_SKIP() << "this build has the game window";
+    }
     auto r = Run({});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("--headless"), std::string::npos);
-    EXPECT_EQ(Run({"--has-gui"}).exitCode, 1);
 }
 
 TEST_F(RunnerProcess, SaveAndPngWriteTheirFilesAndNothingElse) {
