@@ -178,7 +178,8 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string temporary = dir + "." + base + "." + suffix + ".tmp";
+        // A long name is shortened so that the temporary one stays within the name limit.
+        std::string temporary = dir + "." + base.substr(0, 200) + "." + suffix + ".tmp";
         int fd = OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, perms);
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,16 @@ TEST_F(FileTest, ReplacingFileCommitsWholeOrLeavesTheOldFile) {
     struct stat st {};
     ASSERT_EQ(::stat(At("game").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileTest, ReplacingFileWorksForTheLongestNames) {
+    const std::string name(255, 'n');
+    auto out = ReplacingFile::Create((dir / name).string());
+    ASSERT_NE(out, nullptr) << std::strerror(errno);
+    std::size_t done = 0;
+    ASSERT_TRUE(out->file().WriteFile("x", 1, &done));
+    ASSERT_TRUE(out->Commit());
+    EXPECT_EQ(Names(), (std::vector<std::string>{name}));
 }
 
 TEST_F(FileTest, ReplacingFileRefusesWhatItCannotReplace) {
