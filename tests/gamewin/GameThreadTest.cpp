@@ -339,5 +339,27 @@ TEST(GameEnd, AnErrorInAFrameClosesThatGameOnly) {
     EXPECT_NE(healthy->ThreadId.load(), platform::kNoThread);
 }
 
+TEST(GameEnd, AnErrorInTheWindowProcedureClosesThatGameOnly) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    run.table.OpenGame(1, nullptr);
+    Game* failing = run.table.At(0);
+    Game* healthy = run.table.At(1);
+    ASSERT_TRUE(TableRun::WaitStarted(failing));
+    ASSERT_TRUE(TableRun::WaitStarted(healthy));
+    GuiHost().Answers().PushBox(platform::IDOK);
+    // Growing to 1024 x 768 and then "shrinking" to 800 x 600 is refused by the engine.
+    PostCommand(failing, 40008);
+    PostCommand(failing, 40007);
+    ASSERT_TRUE(PumpUntil([&] { return run.table.At(0) == nullptr; }));
+    const auto history = GuiHost().Answers().History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().caption, "Error:");
+    EXPECT_NE(history.back().text.find("Not implemented yet"), std::string::npos);
+    EXPECT_EQ(run.table.Count(), 1);
+    EXPECT_FALSE(run.ended);
+    EXPECT_NE(healthy->ThreadId.load(), platform::kNoThread);
+}
+
 }  // namespace
 }  // namespace kivo::test

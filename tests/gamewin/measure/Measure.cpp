@@ -1,0 +1,156 @@
+// Measures running games in real windows and prints the figures: the time from the start of the
+// process to the first painted frame, frames per second of every game, and the processor time
+// the process used, as a share of one core. Not a test: it checks nothing.
+//
+//   kivo_gamewin_measure [--games N] [--molecules M] [--seconds S] [--paused]
+//
+// Without --molecules each game is a new game (100 molecules, calibrating); with it every game
+// loads a game file holding M molecules (not calibrating). --paused leaves the games paused.
+#include <stdlib.h>
+#include <time.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameTable.h"
+#include "app/Headless.h"
+#include "platform/memory/MemoryDisplay.h"
+#include "platform/memory/MemorySettings.h"
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/WindowPicture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool PumpUntil(const std::function<bool()>& pred, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    kivo::platform::qt::PumpGuiUntil([&] { return pred() || Clock::now() >= end; });
+    return pred();
+}
+
+std::uint64_t Frames(kivo::Game* game) {
+    auto sink = kivo::platform::qt::SinkFor(game->Window);
+    return sink ? sink->FrameCount() : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto start = Clock::now();
+    int games = 1;
+    std::uint32_t molecules = 0;
+    double seconds = 10;
+    bool paused = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--games" && i + 1 < argc)
+            games = std::atoi(argv[++i]);
+        else if (a == "--molecules" && i + 1 < argc)
+            molecules = static_cast<std::uint32_t>(std::atol(argv[++i]));
+        else if (a == "--seconds" && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (a == "--paused")
+            paused = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--games N] [--molecules M] [--seconds S] [--paused]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (games < 1 || games > kivo::MaxGames) games = 1;
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char runtime[] = "/tmp/kivo-measure-XXXXXX";
+    if (!::mkdtemp(runtime)) return 1;
+    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+
+    std::string file;
+    if (molecules) {
+        file = std::string(runtime) + "/measure.kivogame";
+        kivo::platform::MemoryDisplayDriver memory;
+        kivo::platform::InstallDisplay(&memory);
+        kivo::HeadlessGame game;
+        game.engine->SetMoleculeCount(molecules, kivo::KindChoice::Mixed);
+        game.RunFrames(50);
+        game.Save(file);
+        kivo::platform::InstallDisplay(nullptr);
+    }
+
+    QApplication app(argc, argv);
+    auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();
+    kivo::platform::InstallHost(host.get());
+    kivo::platform::qt::QtDisplayDriver display;
+    kivo::platform::InstallDisplay(&display);
+    kivo::platform::MemorySettingsStore settings;
+    kivo::platform::InstallSettings(&settings);
+    kivo::RegisterMainWindowClass();
+    int result = 0;
+    {
+        kivo::GameTable table(0, host->MainThread());
+        host->SetThreadMessageHandler([&](const kivo::platform::Message& m) {
+            int code = 0;
+            table.HandleThreadMessage(m, &code);
+        });
+        for (int i = 0; i < games; ++i) table.OpenGame(1, molecules ? file.c_str() : nullptr);
+        kivo::Game* first = table.At(0);
+        PumpUntil([&] { return first->Started.load() && Frames(first) > 0; }, 30);
+        const double firstFrame = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("first painted frame: %.0f ms after the start of the process\n",
+                    firstFrame * 1000);
+
+        for (int i = 0; i < games; ++i) {
+            kivo::Game* g = table.At(i);
+            PumpUntil(
+                [&] { return g->Started.load() && (!molecules || g->Engine->count == molecules); },
+                60);
+            if (!paused) host->PostMessage(g->Window, kivo::platform::WM_COMMAND, 40018, 0);
+        }
+        PumpUntil([] { return false; }, 2.0);  // settle
+        std::vector<std::uint64_t> before(static_cast<std::size_t>(games));
+        for (int i = 0; i < games; ++i) before[static_cast<std::size_t>(i)] = Frames(table.At(i));
+        const double cpu0 = CpuSeconds();
+        const auto t0 = Clock::now();
+        PumpUntil([] { return false; }, seconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        const double cpu = CpuSeconds() - cpu0;
+        double total = 0, low = 1e9, high = 0;
+        for (int i = 0; i < games; ++i) {
+            const double fps =
+                static_cast<double>(Frames(table.At(i)) - before[static_cast<std::size_t>(i)]) /
+                wall;
+            std::printf("game %2d: %6.1f frames per second, %u molecules\n", i, fps,
+                        table.At(i)->Engine->count);
+            total += fps;
+            low = std::min(low, fps);
+            high = std::max(high, fps);
+        }
+        std::printf(
+            "%d game(s)%s over %.1f s: %.1f%% of one core; frames per second min %.1f, max %.1f, "
+            "mean %.1f\n",
+            games, paused ? " paused" : "", wall, 100.0 * cpu / wall, low, high, total / games);
+        table.DestroyAll();
+        PumpUntil([] { return false; }, 0.2);
+        host->SetThreadMessageHandler([](const kivo::platform::Message&) {});
+    }
+    kivo::platform::InstallSettings(nullptr);
+    kivo::platform::InstallDisplay(nullptr);
+    kivo::platform::InstallHost(nullptr);
+    host.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(runtime, ec);
+    return result;
+}
