@@ -61,7 +61,13 @@ void PumpGuiUntil(const std::function<bool()>& done) {
     // The timer wakes the wait now and then, in case done() turns true without an event.
     QTimer wake;
     wake.start(20);
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done()) {
+        // Posted calls first, explicitly: inside a handler of a posted event the event loop
+        // would leave later posted events for the outer loop.
+        QCoreApplication::sendPostedEvents();
+        if (done()) break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 namespace detail {

@@ -23,7 +23,6 @@ int Application::Run(std::function<void(const Message&)> handler) {
     bool quit = false;
     std::exception_ptr error;
     host_->SetThreadMessageHandler([&](const Message& m) {
-        if (quit) return;
         if (m.id == WM_QUIT) {
             code = static_cast<int>(m.wParam);
             quit = true;

@@ -99,13 +99,29 @@ WindowHandle QtWindowHost::HandleOf(const QWidget* widget) {
 }
 
 void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> handler) {
-    std::vector<Message> pending;
     {
         std::lock_guard lock(mutex_);
         threadHandler_ = std::move(handler);
-        if (threadHandler_) pending.swap(pendingThreadMessages_);
+        ++handlerGeneration_;
     }
-    for (const Message& m : pending) PostToGui([this, m] { DeliverMainThreadMessage(m); });
+    if (OnGuiThread())
+        DrainThreadMessages();
+    else
+        PostToGui([this] { DrainThreadMessages(); });
+}
+
+void QtWindowHost::DrainThreadMessages() {
+    // In order, for as long as the same handler stays set (the quit message unsets it).
+    std::unique_lock lock(mutex_);
+    const std::uint64_t generation = handlerGeneration_;
+    while (threadHandler_ && generation == handlerGeneration_ && !pendingThreadMessages_.empty()) {
+        const Message m = pendingThreadMessages_.front();
+        pendingThreadMessages_.erase(pendingThreadMessages_.begin());
+        auto handler = threadHandler_;
+        lock.unlock();
+        handler(m);
+        lock.lock();
+    }
 }
 
 void QtWindowHost::DeliverMainThreadMessage(const Message& m) {
@@ -113,16 +129,12 @@ void QtWindowHost::DeliverMainThreadMessage(const Message& m) {
         RouteOnGui(m);
         return;
     }
-    std::function<void(const Message&)> handler;
     {
         std::lock_guard lock(mutex_);
-        if (!threadHandler_) {
-            pendingThreadMessages_.push_back(m);
-            return;
-        }
-        handler = threadHandler_;
+        pendingThreadMessages_.push_back(m);
+        if (!threadHandler_) return;  // kept until a handler is set
     }
-    handler(m);
+    DrainThreadMessages();
 }
 
 void QtWindowHost::RouteOnGui(const Message& m) {

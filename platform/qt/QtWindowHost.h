@@ -192,6 +192,7 @@ class QtWindowHost : public WindowHost {
     // A message of the main thread's own windows, taken from the Qt event loop.
     void RouteOnGui(const Message& message);
     void DeliverMainThreadMessage(const Message& message);
+    void DrainThreadMessages();
 
     // Dialogs.
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
@@ -239,6 +240,7 @@ class QtWindowHost : public WindowHost {
     std::uintptr_t nextDrop_ = 1;
     std::function<void(const Message&)> threadHandler_;
     std::vector<Message> pendingThreadMessages_;
+    std::uint64_t handlerGeneration_ = 0;
     std::exception_ptr guiError_;  // raised by a procedure run from the Qt event loop
     CursorHandle cursor_ = 0;
 

@@ -24,6 +24,7 @@ inline bool SpinUntil(const std::function<bool()>& done, int ms = 5000) {
     t.start();
     while (!done()) {
         if (t.elapsed() > ms) return done();
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
