@@ -1,5 +1,5 @@
-// Dialog units of a font: a quarter of its average character width horizontally, an eighth of
-// its height vertically.
+// Dialog units of a font: a quarter of its average letter width horizontally, an eighth of its
+// height vertically.
 #pragma once
 
 #include <QFont>
@@ -12,7 +12,11 @@ namespace kivo::platform::qt {
 inline DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics m(font);
     DialogBaseUnits base;
-    base.x = m.averageCharWidth() > 0 ? m.averageCharWidth() : 1;
+    // As the dialog manager defines it: the mean advance of the 52 letters, rounded. A font's
+    // own "average" width is narrower than its text and cut the templates' labels short.
+    const int letters =
+        m.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    base.x = letters > 0 ? (letters + 26) / 52 : 1;
     base.y = m.height() > 0 ? m.height() : 1;
     return base;
 }
