@@ -1,0 +1,231 @@
+// The toolbox beside a running game: clicks on its buttons and boxes, the size of each tool,
+// the check boxes against the menu, shortcuts while it has the focus, and docking when it or the
+// game window is moved.
+#include "WindowSupport.h"
+
+namespace kivo::test {
+namespace {
+
+constexpr int kLine = 1018, kCap = 1014, kPause = 1045, kDens = 1039, kFilter = 1040;
+
+bool Checked(WindowGame& w, int id) {
+    return w.Button(id) && w.Button(id)->isChecked();
+}
+
+// The game window's client area and the toolbox's outer rectangle, on the screen.
+QRect ClientOnScreen(WindowGame& w) {
+    const platform::Point origin = GuiHost().ClientToScreen(w.game->Window, {0, 0});
+    return QRect(QPoint(origin.x, origin.y), w.ClientSize());
+}
+QRect ToolboxOnScreen(WindowGame& w) {
+    return w.ToolboxWidget()->frameGeometry();
+}
+
+TEST(Toolbox, ANewGameShowsItDockedLeftTopAlignedWithLineAndThree) {
+    WindowGame w;
+    EXPECT_TRUE(Checked(w, kLine));
+    EXPECT_EQ(w.SizeText(), "3");
+    EXPECT_TRUE(w.SizeBox()->isEnabled());
+    EXPECT_TRUE(Checked(w, kPause));
+    EXPECT_FALSE(Checked(w, kDens));
+    EXPECT_TRUE(Checked(w, kFilter));  // the filter holds
+    EXPECT_TRUE(PumpUntil([&] {
+        const QRect client = ClientOnScreen(w), box = ToolboxOnScreen(w);
+        return box.right() + 1 == client.left() && box.top() == client.top();
+    })) << ToolboxOnScreen(w).x()
+        << " " << ClientOnScreen(w).x();
+    EXPECT_EQ(w.game->ToolboxDockSide, 1);
+    EXPECT_EQ(w.game->CurrentTool, &w.game->Line);
+}
+
+TEST(Toolbox, EachToolKeepsItsOwnSize) {
+    WindowGame w;
+    w.Click(kCap);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "10"; }));
+    EXPECT_EQ(w.game->CurrentTool, &w.game->Cap);
+    w.Click(kLine);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "3"; }));
+
+    // A size typed for the line is taken by its next stroke and kept by the tool.
+    w.SizeBox()->setText("7");
+    w.Drag({{300, 300}, {330, 300}});
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.game->Line.Size, 7);
+    w.Click(kCap);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "10"; }));
+    w.Click(kLine);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "7"; }));
+
+    // Every tool button selects its own tool.
+    const std::pair<int, Tool*> buttons[] = {
+        {1019, &w.game->Filter}, {1021, &w.game->LightFilter}, {1020, &w.game->NormalFilter},
+        {1017, &w.game->UpPump}, {1015, &w.game->LeftPump},    {1016, &w.game->RightPump},
+        {kCap, &w.game->Cap},    {kLine, &w.game->Line},
+    };
+    for (const auto& [id, tool] : buttons) {
+        w.Click(id);
+        EXPECT_TRUE(PumpUntil([&, tool = tool] { return w.game->CurrentTool == tool; })) << id;
+    }
+}
+
+TEST(Toolbox, PauseDensAndFilterBoxesToggleTheGameAndShowItsState) {
+    WindowGame w;
+    struct Case {
+        int box;
+        std::function<bool(Game&)> state;
+        bool checkedWhenSet;  // the box's check for state() true
+    };
+    const Case cases[] = {
+        {kPause, [](Game& g) { return g.Paused; }, true},
+        {kDens, [](Game& g) { return g.Engine->densities; }, true},
+        {kFilter, [](Game& g) { return g.Engine->filterOpen; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        for (int round = 0; round < 2; ++round) {
+            const bool before = c.state(*w.game);
+            w.Click(c.box);
+            ASSERT_TRUE(PumpUntil([&] { return c.state(*w.game) != before; }));
+            EXPECT_TRUE(PumpUntil(
+                [&] { return Checked(w, c.box) == (c.state(*w.game) == c.checkedWhenSet); }));
+        }
+    }
+}
+
+TEST(Toolbox, PauseFromTheMenuShowsInTheMenuAtOnceAndInTheBoxAtTheNextSync) {
+    WindowGame w;
+    w.Choose(1, "Pause Game");
+    ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
+    QAction* pause = ActionWithText(w.Popup(1), "Pause Game");
+    // Opening the menu again brings its check up to date.
+    w.Popup(1)->popup(QPoint(0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return !pause->isChecked(); }));
+    w.Popup(1)->hide();
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(Checked(w, kPause));  // not synchronised yet
+    w.Click(kLine);
+    EXPECT_TRUE(PumpUntil([&] { return !Checked(w, kPause); }));
+
+    // The P key the same way.
+    w.Tap(Qt::Key_P);
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_FALSE(Checked(w, kPause));
+    w.Popup(1)->popup(QPoint(0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return pause->isChecked(); }));
+    w.Popup(1)->hide();
+}
+
+TEST(Toolbox, FilterAndDensitiesToggleBothWaysFromKeysAndMenu) {
+    WindowGame w;
+    QAction* filter = ActionWithText(w.Popup(1), "Filter");
+    QAction* dens = ActionWithText(w.Popup(1), "Liquid Densities");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const bool open = w.game->Engine->filterOpen, densities = w.game->Engine->densities;
+        w.Tap(Qt::Key_Space);
+        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->filterOpen != open; }));
+        w.Choose(1, "Liquid Densities");
+        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->densities != densities; }));
+        // Both commands synchronise the toolbox.
+        EXPECT_TRUE(PumpUntil([&] { return Checked(w, kFilter) == open; }));
+        EXPECT_TRUE(PumpUntil([&] { return Checked(w, kDens) == !densities; }));
+        w.Popup(1)->popup(QPoint(0, 0));
+        EXPECT_TRUE(PumpUntil([&] { return filter->isChecked() == open; }));
+        EXPECT_TRUE(PumpUntil([&] { return dens->isChecked() == !densities; }));
+        w.Popup(1)->hide();
+    }
+    // "L" toggles the densities too.
+    const bool densities = w.game->Engine->densities;
+    w.Tap(Qt::Key_L);
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->densities != densities; }));
+}
+
+TEST(Toolbox, AShortcutPressedInTheToolboxActsOnTheGameWindow) {
+    WindowGame w;
+    w.SizeBox()->setFocus();
+    w.Tap(Qt::Key_P, Qt::NoModifier, w.SizeBox());
+    EXPECT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
+    EXPECT_EQ(w.SizeText(), "3");  // the key did not reach the box
+    w.Tap(Qt::Key_D, Qt::NoModifier, w.SizeBox());
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 960); }));
+}
+
+// Moves a top-level widget as the player would and lets the game answer.
+void MoveTo(QWidget* widget, QPoint at) {
+    widget->move(at);
+    PumpFor(50);
+    GuiCatchUp();
+}
+
+TEST(Toolbox, DraggedNearAnEdgeItSnapsAndFollowsTheWindow) {
+    WindowGame w;
+    ASSERT_TRUE(
+        PumpUntil([&] { return ToolboxOnScreen(w).right() + 1 == ClientOnScreen(w).left(); }));
+    QWidget* box = w.ToolboxWidget();
+    QWidget* window = w.TopWidget();
+    MoveTo(window, QPoint(300, 200));
+    QRect client = ClientOnScreen(w);
+    ASSERT_TRUE(
+        PumpUntil([&] { return ToolboxOnScreen(w).right() + 1 == ClientOnScreen(w).left(); }));
+
+    // Within 24 pixels of the right edge, 40 pixels down: docked right at that offset.
+    MoveTo(box, QPoint(client.right() + 1 + 20, client.top() + 40));
+    EXPECT_TRUE(PumpUntil([&] {
+        return ToolboxOnScreen(w).topLeft() == QPoint(client.right() + 1, client.top() + 40);
+    })) << ToolboxOnScreen(w).x()
+        << "," << ToolboxOnScreen(w).y();
+    EXPECT_EQ(w.game->ToolboxDockSide, 2);
+    EXPECT_EQ(w.game->ToolboxDockOffset, 40);
+
+    // The window moves: the toolbox goes with it.
+    MoveTo(window, QPoint(350, 260));
+    client = ClientOnScreen(w);
+    EXPECT_TRUE(PumpUntil([&] {
+        return ToolboxOnScreen(w).topLeft() == QPoint(client.right() + 1, client.top() + 40);
+    }));
+
+    // Exactly 25 pixels away it floats, and stays where it was put when the window moves.
+    const QPoint floating(client.right() + 1 + 25, client.top() + 10);
+    MoveTo(box, floating);
+    EXPECT_TRUE(PumpUntil([&] { return w.game->ToolboxDockSide == 0; }));
+    EXPECT_EQ(ToolboxOnScreen(w).topLeft(), floating);
+    MoveTo(window, QPoint(320, 240));
+    EXPECT_EQ(ToolboxOnScreen(w).topLeft(), floating);
+
+    // Near the left edge it docks left again, its right edge flush with the client area.
+    client = ClientOnScreen(w);
+    MoveTo(box, QPoint(client.left() - box->frameGeometry().width() - 24, client.top() + 5));
+    EXPECT_TRUE(PumpUntil([&] {
+        return ToolboxOnScreen(w).right() + 1 == client.left() &&
+               ToolboxOnScreen(w).top() == client.top() + 5;
+    }));
+    EXPECT_EQ(w.game->ToolboxDockSide, 1);
+
+    // Far above the window the side stays, and the toolbox is kept at the client area's top.
+    MoveTo(box, QPoint(client.left() + 400, client.top() - 120));
+    EXPECT_TRUE(PumpUntil([&] {
+        return ToolboxOnScreen(w).right() + 1 == client.left() &&
+               ToolboxOnScreen(w).top() == client.top();
+    }));
+    EXPECT_EQ(w.game->ToolboxDockSide, 1);
+    EXPECT_EQ(w.game->ToolboxDockOffset, 0);
+}
+
+TEST(Toolbox, AtTheScreensLeftEdgeItStaysDockedAndFollowsTheWindowAgain) {
+    WindowGame w;
+    QWidget* window = w.TopWidget();
+    MoveTo(window, QPoint(0, 100));
+    // Clamped to column 0, over the window, and still docked.
+    EXPECT_TRUE(PumpUntil([&] { return ToolboxOnScreen(w).left() == 0; }));
+    EXPECT_EQ(w.game->ToolboxDockSide, 1);
+    MoveTo(window, QPoint(400, 150));
+    EXPECT_TRUE(PumpUntil([&] {
+        const QRect client = ClientOnScreen(w);
+        return ToolboxOnScreen(w).right() + 1 == client.left() &&
+               ToolboxOnScreen(w).top() == client.top();
+    }));
+}
+
+}  // namespace
+}  // namespace kivo::test

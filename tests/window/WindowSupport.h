@@ -1,0 +1,352 @@
+// Shared pieces of the game-window tests: the GUI side installed for the run, pumping the GUI
+// event loop, a running game in its real window with real Qt input sent to its widgets, looks
+// at its picture, toolbox and menus, and a reference playfield for what the tools paint.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GameTable.h"
+#include "game/Game.h"
+#include "platform/Messages.h"
+#include "platform/WindowHost.h"
+#include "platform/memory/MemoryDisplay.h"
+#include "platform/memory/MemorySettings.h"
+#include "platform/qt/GuiCall.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtWindowHost.h"
+#include "platform/qt/WindowPicture.h"
+#include "surface/PixelSurface.h"
+#include "tools/ToolDriver.h"
+
+namespace kivo::test {
+
+// The window host, display driver and settings of the whole run (made on the GUI thread).
+class GuiSide {
+  public:
+    GuiSide() {
+        host_ = std::make_unique<platform::qt::QtWindowHost>();
+        platform::InstallHost(host_.get());
+        display_ = std::make_unique<platform::qt::QtDisplayDriver>();
+        platform::InstallDisplay(display_.get());
+        settings_ = std::make_unique<platform::MemorySettingsStore>();
+        platform::InstallSettings(settings_.get());
+        Instance() = this;
+        RegisterMainWindowClass();
+    }
+    ~GuiSide() {
+        Instance() = nullptr;
+        platform::InstallSettings(nullptr);
+        platform::InstallDisplay(nullptr);
+        platform::InstallHost(nullptr);
+    }
+    static GuiSide& Get() { return *Instance(); }
+    platform::qt::QtWindowHost& Host() { return *host_; }
+
+  private:
+    static GuiSide*& Instance() {
+        static GuiSide* side = nullptr;
+        return side;
+    }
+    std::unique_ptr<platform::qt::QtWindowHost> host_;
+    std::unique_ptr<platform::qt::QtDisplayDriver> display_;
+    std::unique_ptr<platform::MemorySettingsStore> settings_;
+};
+
+inline platform::qt::QtWindowHost& GuiHost() {
+    return GuiSide::Get().Host();
+}
+
+// Runs the GUI event loop until pred holds or timeoutMs has passed; whether it held.
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool timedOut = false;
+    platform::qt::PumpGuiUntil([&] {
+        if (pred()) return true;
+        timedOut = std::chrono::steady_clock::now() >= end;
+        return timedOut;
+    });
+    return !timedOut || pred();
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// Runs the GUI thread's posted calls made so far (what game threads posted before now).
+inline bool GuiCatchUp() {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    if (!platform::qt::PostToGui([ran] { ran->store(true); })) return false;
+    return PumpUntil([ran] { return ran->load(); });
+}
+
+// A temporary directory that is the current directory while it lives.
+class CurrentDirectory {
+  public:
+    CurrentDirectory() {
+        char pattern[] = "/tmp/kivo-wcwd-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~CurrentDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ec;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// A set of surface pixels.
+using PixelSet = std::set<std::pair<int, int>>;
+
+// The white pixels of a picture inside the playfield's frame, one per surface pixel (a
+// double-size picture is sampled at every second pixel).
+inline PixelSet WhiteInside(const QImage& picture, int scale = 1) {
+    PixelSet white;
+    const int width = picture.width() / scale, height = picture.height() / scale;
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x)
+            if ((picture.pixel(x * scale, y * scale) & 0xFFFFFF) == 0xFFFFFF) white.insert({x, y});
+    return white;
+}
+
+// A playfield of its own on the memory display, for what the tool protocol paints: the same
+// tools driven by the same driver calls as the window makes.
+class ReferencePlayfield {
+  public:
+    ReferencePlayfield(std::uint32_t width = 640, std::uint32_t height = 480) {
+        platform::DisplayDriver& previous = platform::Display();
+        platform::InstallDisplay(&memory_);
+        surface = std::make_unique<PixelSurface8>(platform::kNoWindow, width, height);
+        platform::InstallDisplay(&previous);
+        white_ = surface->ColourToPixel(0xFFFFFF);
+    }
+    PixelSet WhiteInside() {
+        PixelSet white;
+        surface->Lock();
+        const auto w = static_cast<int>(surface->Width), h = static_cast<int>(surface->Height);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x)
+                if (surface->GetPixelValue(static_cast<std::uint32_t>(y * w + x)) == white_)
+                    white.insert({x, y});
+        surface->Unlock();
+        return white;
+    }
+
+    platform::MemoryDisplayDriver memory_;
+    std::unique_ptr<PixelSurface> surface;
+    ToolDriver driver;
+    std::uint32_t white_ = 0;
+};
+
+// A game table that receives the main thread's messages as the entry's loop does.
+class TableRun {
+  public:
+    TableRun() : table(0, GuiHost().MainThread()) {
+        GuiHost().SetThreadMessageHandler([this](const platform::Message& m) {
+            if (ended) return;
+            if (table.HandleThreadMessage(m, &code)) ended = true;
+        });
+    }
+    ~TableRun() {
+        table.DestroyAll();
+        PumpFor(100);  // late messages of the games just deleted
+        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+        GuiHost().Answers().Clear();
+    }
+    GameTable table;
+    bool ended = false;
+    int code = -1;
+};
+
+inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith(prefix)) return a;
+    return nullptr;
+}
+
+// What the answers saw of message boxes with this caption, in order.
+inline std::vector<std::string> BoxTexts(const std::string& caption) {
+    std::vector<std::string> texts;
+    for (const auto& asked : GuiHost().Answers().History())
+        if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
+            asked.caption == caption)
+            texts.push_back(asked.text);
+    return texts;
+}
+
+inline std::vector<std::string> ShellTargets() {
+    std::vector<std::string> targets;
+    for (const auto& asked : GuiHost().Answers().History())
+        if (asked.kind == platform::AutoAnswers::Asked::Kind::ShellOpen)
+            targets.push_back(asked.text);
+    return targets;
+}
+
+// One running game in its window, driven through its widgets.
+class WindowGame {
+  public:
+    WindowGame() {
+        GuiHost().Answers().Clear();
+        run_ = std::make_unique<TableRun>();
+        run_->table.OpenGame(platform::SW_SHOWNORMAL, nullptr);
+        game = run_->table.At(0);
+        EXPECT_TRUE(game && PumpUntil([this] { return game->Started.load(); }));
+        EXPECT_TRUE(GuiCatchUp());
+        EXPECT_TRUE(PumpUntil([this] {
+            platform::qt::PictureWidget* p = Picture();
+            return p && p->isVisible() && FramesShown() > 0 && ClientSize() == QSize(640, 480);
+        }));
+        // Away from the screen's left edge, where the toolbox fits beside the window.
+        TopWidget()->move(400, 100);
+        EXPECT_TRUE(PumpUntil([this] {
+            const platform::Point origin = GuiHost().ClientToScreen(game->Window, {0, 0});
+            return ToolboxWidget()->frameGeometry().right() + 1 == origin.x && origin.x >= 400;
+        }));
+        EXPECT_TRUE(GuiCatchUp());
+    }
+    ~WindowGame() {
+        GuiHost().ClipCursor(nullptr);
+        run_.reset();
+    }
+
+    TableRun& Run() { return *run_; }
+    bool Alive() const { return run_->table.At(0) == game && game->ThreadId.load() != 0; }
+
+    platform::qt::PictureWidget* Picture() const {
+        return game ? platform::qt::PictureFor(game->Window) : nullptr;
+    }
+    QWidget* TopWidget() const { return GuiHost().WidgetOf(game->Window); }
+    QWidget* ToolboxWidget() const { return GuiHost().WidgetOf(game->Toolbox); }
+    QWidget* Control(int id) const {
+        return GuiHost().WidgetOf(GuiHost().GetDlgItem(game->Toolbox, id));
+    }
+    QAbstractButton* Button(int id) const { return qobject_cast<QAbstractButton*>(Control(id)); }
+    QLineEdit* SizeBox() const { return qobject_cast<QLineEdit*>(Control(1012)); }
+    QString SizeText() const { return SizeBox() ? SizeBox()->text() : QString(); }
+
+    QSize ClientSize() const {
+        const platform::Rect r = GuiHost().GetClientRect(game->Window);
+        return QSize(r.right - r.left, r.bottom - r.top);
+    }
+    QImage Image() const {
+        auto sink = platform::qt::SinkFor(game->Window);
+        return sink ? sink->LatestFrame() : QImage();
+    }
+    std::uint64_t FramesShown() const {
+        auto sink = platform::qt::SinkFor(game->Window);
+        return sink ? sink->FrameCount() : 0;
+    }
+
+    // Real mouse events on the playfield's widget, at client positions.
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* w = Picture();
+        const QPoint local = Picture()->MapFromClient(at);
+        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, mods);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    // A press at the first point, moves through the others and the release at the last.
+    // Each event is handled before the next is sent: the queue folds a move into a move still
+    // waiting, as it does for a fast pointer.
+    void Drag(const std::vector<QPoint>& points, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Mouse(QEvent::MouseButtonPress, points.front(), button, button, mods);
+        EXPECT_TRUE(Reached(points.front()));
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            Mouse(QEvent::MouseMove, points[i], Qt::NoButton, button, mods);
+            EXPECT_TRUE(Reached(points[i]));
+        }
+        Mouse(QEvent::MouseButtonRelease, points.back(), button, Qt::NoButton, mods);
+    }
+    // Whether the game's cursor has come to a client position (where no lock holds it).
+    bool Reached(QPoint at) {
+        const int x = at.x() / game->Scale, y = at.y() / game->Scale;
+        return PumpUntil([&] {
+            return (game->LockX || game->CursorX == x) && (game->LockY || game->CursorY == y);
+        });
+    }
+    void Key(QEvent::Type type, int key, bool repeat = false,
+             Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
+        QKeyEvent e(type, key, mods, QString(), repeat);
+        QCoreApplication::sendEvent(to ? to : Picture(), &e);
+    }
+    void Tap(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
+        Key(QEvent::KeyPress, key, false, mods, to);
+        Key(QEvent::KeyRelease, key, false, mods, to);
+    }
+    // A click on a toolbox button, as the player's.
+    void Click(int id) {
+        QAbstractButton* b = Button(id);
+        ASSERT_NE(b, nullptr) << id;
+        b->click();
+    }
+
+    // Waits until the game has handled everything sent so far: a move without a button to a
+    // spare position is the last thing it takes (the cursor shows it where no lock holds).
+    bool Settle() {
+        static int spare = 0;
+        spare = (spare + 1) % 7;
+        const int x = 630 - spare, y = 470 - spare;
+        const int scale = game->Scale;
+        Mouse(QEvent::MouseMove, QPoint(x * scale, y * scale), Qt::NoButton, Qt::NoButton);
+        return PumpUntil([&] {
+                   return (game->LockX || game->CursorX == x) &&
+                          (game->LockY || game->CursorY == y);
+               }) &&
+               GuiCatchUp();
+    }
+
+    // The menu bar's popup at index (0 File ... 3 Help).
+    QMenu* Popup(int index) const {
+        QMenuBar* bar = GuiHost().QtMenuBarOf(game->Window);
+        return bar ? bar->actions()[index]->menu() : nullptr;
+    }
+    // Opens the popup as the player does, chooses the item (in the submenu when given) and
+    // closes it.
+    void Choose(int popup, const QString& item, const QString& subItem = QString()) {
+        QMenu* menu = Popup(popup);
+        ASSERT_NE(menu, nullptr);
+        menu->popup(QPoint(0, 0));
+        QAction* a = ActionWithText(menu, item);
+        ASSERT_NE(a, nullptr) << item.toStdString();
+        if (!subItem.isEmpty()) a = ActionWithText(a->menu(), subItem);
+        ASSERT_NE(a, nullptr) << subItem.toStdString();
+        a->trigger();
+        menu->hide();
+    }
+
+    Game* game = nullptr;
+
+  private:
+    std::unique_ptr<TableRun> run_;
+};
+
+}  // namespace kivo::test
