@@ -146,8 +146,11 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = argv[1];
     const std::pair<const char*, void (*)(HeadlessGame&)> scenes[] = {
-        {"pour", Pour},           {"pumps", Pumps},           {"filters", Filters},
-        {"densities", Densities}, {"erased-edge", ErasedEdge},
+        {"pour", Pour},
+        {"pumps", Pumps},
+        {"filters", Filters},
+        {"densities", Densities},
+        {"erased-edge", ErasedEdge},
     };
     try {
         fs::create_directories(dir);
