@@ -1,4 +1,5 @@
 // Files on disk, the replacing writer, files in memory with failures, and PNG pictures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -81,6 +82,23 @@ TEST_F(FileTest, ModesOpenCreateAndRefuseAsNamed) {
     EXPECT_EQ(OpenFile("", OpenMode::ReadExisting), nullptr);
     EXPECT_EQ(OpenFile(std::string("a\0b", 3), OpenMode::CreateAlways), nullptr);
     EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST_F(FileTest, DescriptorsAreClosedOnExec) {
+    Put(At("f"), "x");
+    for (OpenMode mode : {OpenMode::ReadExisting, OpenMode::CreateAlways}) {
+        auto file = OpenFile(At("f"), mode);
+        ASSERT_NE(file, nullptr);
+        int found = 0;
+        for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (fs::read_symlink(e.path(), ec) != fs::path(At("f"))) continue;
+            const int fd = std::stoi(e.path().filename().string());
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ++found;
+        }
+        EXPECT_EQ(found, 1);
+    }
 }
 
 TEST_F(FileTest, ReadsFillTheBufferUntilTheEnd) {
