@@ -217,6 +217,15 @@ TEST_F(GameFileTest, ZeroMoleculesSaveACountOfZeroAndLoadAsAHundred) {
     }
 }
 
+TEST_F(GameFileTest, ACountOfZeroStillReadsUpToAHundredRecords) {
+    EXPECT_TRUE(LoadBytes(GameFile(Picture(20, 10), 0, {{150, 0x00AA00}, {151, 0x00BB00}})));
+    ASSERT_EQ(engine.count, 100u);
+    EXPECT_EQ(engine.molecules[0].position, 150u);
+    EXPECT_EQ(engine.molecules[1].colour, 0x00BB00u);
+    EXPECT_EQ(engine.molecules[2].position, 21u);
+    EXPECT_EQ(engine.molecules[99].position, 21u);
+}
+
 TEST_F(GameFileTest, ThreeRecordsGetKindsFromTheirIndexAndKeepTheirColours) {
     const Bytes b =
         GameFile(Picture(20, 10), 3, {{100, 0xFF0000}, {101, 0x0000FF}, {102, 0xFF0000}});
