@@ -108,6 +108,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setMouseTracking(true);
     d->widget = w;
+    topWidgets_.push_back(w);
     QFont font = QApplication::font();
     if (t.pointSize > 0) font.setPointSize(t.pointSize);
     w->setFont(font);

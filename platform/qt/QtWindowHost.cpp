@@ -47,10 +47,11 @@ QtWindowHost::~QtWindowHost() {
         for (auto& [h, r] : windows_) records.push_back(r);
         windows_.clear();
     }
-    for (auto& r : records) {
+    for (auto& r : records)
         if (r->kind != Kind::Control) UnregisterPicture(r->handle);
-        if (r->kind != Kind::Control && r->widget) delete r->widget.data();
-    }
+    // Widgets still here, or only waiting for their deferred deletion, go with the host.
+    for (auto& w : topWidgets_)
+        if (w) delete w.data();
     for (auto& [h, m] : qmenus_)
         if (m) delete m.data();
 }
@@ -308,6 +309,7 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         if (cls.iconResource) top->setWindowIcon(IconForResource(cls.iconResource));
         top->setAcceptDrops((p.exStyle & WS_EX_ACCEPTFILES) != 0);
         r->widget = top;
+        topWidgets_.push_back(top);
         r->picture = picture;
         RegisterPicture(r->handle, picture);
         ApplyWindowFlags(r);
@@ -367,6 +369,7 @@ void QtWindowHost::DestroyWidgets(const std::shared_ptr<Record>& r) {
     UnregisterPicture(r->handle);
     for (auto it = lastMouseWidget_.begin(); it != lastMouseWidget_.end();)
         it = it->second ? std::next(it) : lastMouseWidget_.erase(it);
+    std::erase_if(topWidgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
     if (r->widget) {
         r->widget->hide();
         r->widget->deleteLater();

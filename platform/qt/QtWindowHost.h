@@ -250,7 +250,8 @@ class QtWindowHost : public WindowHost {
     WindowHandle menuTarget_ = kNoWindow;
     std::unordered_map<WindowHandle, std::vector<QMetaObject::Connection>> barConnections_;
     std::unordered_map<ThreadId, QPointer<QWidget>> lastMouseWidget_;
-    QObject* filter_ = nullptr;  // the input filter on the application
+    std::vector<QPointer<QWidget>> topWidgets_;  // every window and dialog made, for the end
+    QObject* filter_ = nullptr;                  // the input filter on the application
 };
 
 }  // namespace kivo::platform::qt

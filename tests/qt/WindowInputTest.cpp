@@ -117,17 +117,27 @@ TEST_F(WindowInput, ConfinedPointerPositionsStayInsideTheRectangle) {
         const Rect clip{origin.x + 10, origin.y + 10, origin.x + 50, origin.y + 40};
         return host_->ClipCursor(&clip);
     });
+    // Each move is waited for, so that moves are not merged in the queue. (Putting the pointer
+    // back may add moves of its own, without buttons.)
+    auto taken = [&](std::uintptr_t keys, std::intptr_t pos) {
+        return game.WaitTaken([&](const Message& m) {
+            return m.id == WM_MOUSEMOVE && m.wParam == keys && m.lParam == pos;
+        });
+    };
     SendMouse(picture, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(taken(MK_LBUTTON, MakeLParam(49, 10)));  // right edge excluded, top clamped
     SendMouse(picture, QEvent::MouseMove, {20, 20}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(taken(MK_LBUTTON, MakeLParam(20, 20)));
     game.Run([&] { return host_->ClipCursor(nullptr); });
     SendMouse(picture, QEvent::MouseMove, {100, 5}, Qt::NoButton, Qt::NoButton);
-    ASSERT_TRUE(
-        game.WaitTaken([](const Message& m) { return m.id == WM_MOUSEMOVE && m.wParam == 0; }));
-    const std::vector<Message> got = InputOf(game);
-    ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].lParam, MakeLParam(49, 10));  // right edge excluded, top clamped
-    EXPECT_EQ(got[1].lParam, MakeLParam(20, 20));
-    EXPECT_EQ(got[2].lParam, MakeLParam(100, 5));  // free again
+    EXPECT_TRUE(taken(0, MakeLParam(100, 5)));  // free again
+    for (const Message& m : InputOf(game)) {
+        if (m.wParam != MK_LBUTTON) continue;
+        EXPECT_GE(LoSigned(m.lParam), 10);
+        EXPECT_LT(LoSigned(m.lParam), 50);
+        EXPECT_GE(HiSigned(m.lParam), 10);
+        EXPECT_LT(HiSigned(m.lParam), 40);
+    }
 }
 
 TEST_F(WindowInput, CloseBoxDestroysTheWindowThroughDefaultHandling) {
