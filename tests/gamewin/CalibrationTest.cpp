@@ -1,5 +1,6 @@
 // The once-a-second work of a running game: the calibration with its notice and the debug
 // read-out, on a clock whose time moves only by the frames the game shows.
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -43,6 +44,8 @@ struct Snapshot {
     bool calibrating;
     bool notice;
     bool paused;
+    std::int32_t historyPos;
+    std::array<std::int32_t, 5> history;
 };
 
 // A game on the memory display, paced by a scripted clock: msPerFrame(count) sets the frame
@@ -60,8 +63,9 @@ class CalibrationRun {
             {
                 std::lock_guard lock(mutex_);
                 snapshots_.push_back({clock_.TimeGetTime(), count, game->Rate.Calibrating,
-                                      game->CalibrationDialog != platform::kNoWindow,
-                                      game->Paused});
+                                      game->CalibrationDialog != platform::kNoWindow, game->Paused,
+                                      game->Rate.FpsHistoryPos,
+                                      std::to_array(game->Rate.FpsHistory)});
             }
             return msPerFrame(count);
         });
@@ -154,6 +158,58 @@ TEST(Calibration, AFastMachineAddsTwoHundredAndTheFiveSecondAverageDecides) {
     const std::vector<std::uint32_t> expected{100, 300, 500, 700, 900, 800};
     EXPECT_EQ(run.Counts(), expected);
     EXPECT_EQ(run.game()->CalibrationDialog, platform::kNoWindow);
+}
+
+TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) {
+    // A game file without molecules (a stored count of 0) in the quick-load list.
+    CurrentDirectory dir;
+    WriteGameFile(dir.Path() / "empty.kivogame", 0);
+    // Before the load: 100 frames a second while calibrating below 700 molecules, 50
+    // otherwise, so that the five-second history holds 50 when the file is loaded. After: 100.
+    std::atomic<bool> loaded{false};
+    std::atomic<bool> ended{false};
+    CalibrationRun run([&](std::uint32_t count) {
+        if (loaded) return 10u;
+        return count < 700 && !ended ? 10u : 20u;
+    });
+    ASSERT_TRUE(run.Started());
+    PostCommand(run.game(), 40018);
+    ASSERT_TRUE(run.WaitCalibrationEnd());
+    ended = true;
+    // Five more measured seconds at 50 frames.
+    const std::uint32_t end = run.Snapshots().back().time;
+    ASSERT_TRUE(PumpUntil([&] { return run.Snapshots().back().time > end + 5500; }, 60000));
+
+    // Quick load: the game pauses and calibrates again from the 100 molecules of the file
+    // (a stored count of 0 loads 100).
+    PostCommand(run.game(), 39999);
+    ASSERT_TRUE(PumpUntil([&] {
+        Game* g = run.game();
+        return g->Paused && g->Rate.Calibrating && g->Engine->count == 100;
+    }));
+    EXPECT_EQ(run.game()->Rate.FpsHistoryPos, -1);
+    const std::size_t atLoad = run.Snapshots().size();
+    loaded = true;
+    PostCommand(run.game(), 40018);
+    // The first second measured after the load fills every slot with its own count (above 50:
+    // the frames at the new rate of 100 finish it), instead of joining the four 50s before.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto snapshots = run.Snapshots();
+            for (std::size_t i = atLoad; i < snapshots.size(); ++i)
+                if (snapshots[i].historyPos != -1) return true;
+            return false;
+        },
+        30000));
+    const auto snapshots = run.Snapshots();
+    std::size_t first = atLoad;
+    while (snapshots[first].historyPos == -1) ++first;
+    const auto& history = snapshots[first].history;
+    EXPECT_EQ(snapshots[first].historyPos, 1);
+    EXPECT_GT(history[0], 50);
+    for (std::int32_t slot : history) EXPECT_EQ(slot, history[0]);
+    // 100 to 199 molecules: that second is the new baseline and the calibration goes on.
+    ASSERT_TRUE(PumpUntil([&] { return run.Counts().back() == 200; }));
 }
 
 TEST(Calibration, DebugModeWritesCountAndRateIntoThePlayfield) {

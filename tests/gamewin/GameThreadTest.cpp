@@ -24,42 +24,6 @@ std::uint32_t Rgb(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
-// A temporary directory that is the current directory while it lives.
-class CurrentDirectory {
-  public:
-    CurrentDirectory() {
-        char pattern[] = "/tmp/kivo-cwd-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~CurrentDirectory() {
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-    fs::path previous_;
-};
-
-// Writes a game file with the given molecule count, made as a game thread makes a new game.
-void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
-    // The runner's game needs the memory display; no game runs while it is installed here.
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
-        game.RunFrames(5);
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
-}
-
 TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     TableRun run;
     run.table.OpenGame(1, nullptr);

@@ -4,19 +4,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QImage>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GameTable.h"
+#include "app/Headless.h"
 #include "game/Game.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
+#include "platform/memory/MemoryDisplay.h"
 #include "platform/memory/MemorySettings.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/QtDisplay.h"
@@ -152,6 +156,44 @@ inline std::uint64_t FramesShown(platform::WindowHandle window) {
 // Posts a menu command to a game's window, as a click in its menu does.
 inline void PostCommand(Game* game, int id) {
     GuiHost().PostMessage(game->Window, platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+}
+
+namespace fs = std::filesystem;
+
+// A temporary directory that is the current directory while it lives.
+class CurrentDirectory {
+  public:
+    CurrentDirectory() {
+        char pattern[] = "/tmp/kivo-cwd-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~CurrentDirectory() {
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+    fs::path previous_;
+};
+
+// Writes a game file with the given molecule count, made as a game thread makes a new game.
+inline void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
+    // The runner's game needs the memory display; no game runs while it is installed here.
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    {
+        HeadlessGame game;
+        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+        game.RunFrames(5);
+        game.Save(path.string());
+    }
+    platform::InstallDisplay(&previous);
 }
 
 }  // namespace kivo::test
