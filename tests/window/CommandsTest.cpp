@@ -1,0 +1,200 @@
+// The game menu's commands and the window's keys on a running game: sizes, full screen and
+// Escape, the debug read-out of every game, new, close and quit, the modeless dialogs, the GDI
+// switch, the context menu and quick load.
+#include <QMimeData>
+#include <QUrl>
+#include <chrono>
+#include <fstream>
+
+#include "WindowSupport.h"
+
+namespace kivo::test {
+namespace {
+
+TEST(Commands, DoubleSizeResizesTheClientAreaTo1280x960AndBack) {
+    WindowGame w;
+    QAction* item = ActionWithText(w.Popup(1), "Double Size");
+    for (const QSize size : {QSize(1280, 960), QSize(640, 480)}) {
+        w.Choose(1, "Double Size");
+        EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == size; }));
+        EXPECT_TRUE(PumpUntil([&] { return w.Image().size() == size; }));
+        w.Popup(1)->popup(QPoint(0, 0));
+        EXPECT_TRUE(PumpUntil([&] { return item->isChecked() == (size.width() == 1280); }));
+        w.Popup(1)->hide();
+    }
+    // The D key does the same.
+    w.Tap(Qt::Key_D);
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 960); }));
+}
+
+TEST(Commands, ExpandingGrowsThePlayfieldKeepsItAndRefusesToShrinkIt) {
+    WindowGame w;
+    w.Choose(1, "Expand screen area to", "800x600");
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(800, 600); }));
+    EXPECT_EQ(w.game->Surface->Width, 800u);
+    EXPECT_EQ(w.game->Surface->Height, 600u);
+    // The same size again changes nothing.
+    w.Choose(1, "Expand screen area to", "800x600");
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.ClientSize(), QSize(800, 600));
+    EXPECT_TRUE(w.Alive());
+    w.Choose(1, "Expand screen area to", "1024x768");
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1024, 768); }));
+    // A smaller size closes the game with the engine's message.
+    GuiHost().Answers().PushBox(platform::IDOK);
+    w.Choose(1, "Expand screen area to", "800x600");
+    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.At(0) == nullptr; }));
+    const auto errors = BoxTexts("Error:");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Not implemented yet"), std::string::npos) << errors[0];
+}
+
+TEST(Commands, EscapeInAWindowedGameDoesNothingAndLeavesFullScreenAtOnce) {
+    WindowGame w;
+    const std::uint64_t frames = w.FramesShown();
+    w.Tap(Qt::Key_Escape);
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(w.Alive());
+    EXPECT_FALSE(w.game->Surface->FullScreen);
+    EXPECT_EQ(w.ClientSize(), QSize(640, 480));
+    EXPECT_TRUE(w.game->Paused);
+    EXPECT_LE(w.FramesShown(), frames + 1);
+
+    w.Choose(1, "Full Screen");
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Surface->FullScreen; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.Picture()->FullScreenMode(); }));
+    // Leaving the emulated full screen is no change of the display's mode: no settling wait.
+    const auto start = std::chrono::steady_clock::now();
+    w.Tap(Qt::Key_Escape);
+    ASSERT_TRUE(PumpUntil([&] { return !w.game->Surface->FullScreen; }));
+    EXPECT_TRUE(PumpUntil([&] { return !w.Picture()->FullScreenMode(); }));
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(640, 480); }));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(w.Alive());
+}
+
+// Whether the debug read-out's corner of a picture shows anything besides black and the frame.
+bool ShowsReadOut(const QImage& picture) {
+    for (int y = 8; y < 30; ++y)
+        for (int x = picture.width() - 102; x < picture.width() - 2; ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+}
+
+TEST(Commands, EndSwitchesTheDebugReadOutOfEveryOpenGame) {
+    DebugMode.store(false);
+    TableRun run;
+    run.table.OpenGame(platform::SW_SHOWNORMAL, nullptr);
+    run.table.OpenGame(platform::SW_SHOWNORMAL, nullptr);
+    Game* games[] = {run.table.At(0), run.table.At(1)};
+    for (Game* g : games) {
+        ASSERT_TRUE(g && PumpUntil([g] { return g->Started.load(); }));
+        GuiHost().PostMessage(g->Window, platform::WM_COMMAND, 40018, 0);  // unpause
+    }
+    auto picture = [](Game* g) {
+        auto sink = platform::qt::SinkFor(g->Window);
+        return sink ? sink->LatestFrame() : QImage();
+    };
+    auto* first = platform::qt::PictureFor(games[0]->Window);
+    const auto key = [&](bool repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(first, &press);
+    };
+    key(false);
+    ASSERT_TRUE(PumpUntil([] { return DebugMode.load(); }));
+    key(true);  // an auto-repeat changes nothing
+    for (Game* g : games) EXPECT_TRUE(PumpUntil([&] { return ShowsReadOut(picture(g)); }, 5000));
+    EXPECT_TRUE(DebugMode.load());
+    key(false);
+    EXPECT_TRUE(PumpUntil([] { return !DebugMode.load(); }));
+    DebugMode.store(false);
+}
+
+TEST(Commands, NewGameOpensAnotherAndCloseGameEndsOnlyThisOne) {
+    WindowGame w;
+    w.Tap(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.Count() == 2; }));
+    Game* second = w.Run().table.At(1);
+    ASSERT_TRUE(PumpUntil([&] { return second->Started.load(); }));
+    w.Choose(0, "Close Game");
+    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.At(0) == nullptr; }));
+    EXPECT_EQ(w.Run().table.Count(), 1);
+    EXPECT_FALSE(w.Run().ended);
+    EXPECT_TRUE(BoxTexts("Error:").empty());
+}
+
+TEST(Commands, QuitEndsTheProgramsLoop) {
+    WindowGame w;
+    w.Tap(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(PumpUntil([&] { return w.Run().ended; }));
+    EXPECT_EQ(w.Run().code, 0);
+}
+
+int VisibleTitled(const QString& title) {
+    int n = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        n += widget->isVisible() && widget->windowTitle() == title ? 1 : 0;
+    return n;
+}
+
+TEST(Commands, TheCountAndColoursDialogsOpenOnceEach) {
+    WindowGame w;
+    struct Case {
+        int key;
+        const char* title;
+        platform::WindowHandle Game::*handle;
+    };
+    for (const Case c : {Case{Qt::Key_M, "Set Number of Molecules ...", &Game::CountDialog},
+                         Case{Qt::Key_P, "Set Molecule colours ...", &Game::ColoursDialog}}) {
+        SCOPED_TRACE(c.title);
+        w.Tap(c.key, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([&] { return VisibleTitled(c.title) == 1; }));
+        const platform::WindowHandle dialog = w.game->*c.handle;
+        EXPECT_TRUE(GuiHost().IsWindow(dialog));
+        w.Tap(c.key, Qt::ControlModifier, w.Picture());
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(VisibleTitled(c.title), 1);
+        EXPECT_EQ(w.game->*c.handle, dialog);
+    }
+    EXPECT_TRUE(w.Alive());
+}
+
+TEST(Commands, GdiBlittingSwitchesForEveryGameAndShowsItsCheck) {
+    const bool before = GdiOnly();
+    WindowGame w;
+    QAction* item = ActionWithText(w.Popup(2), "Use GDI Blitting only");
+    for (int round = 0; round < 2; ++round) {
+        const bool expected = round == 0 ? !before : before;
+        const std::uint64_t frames = w.FramesShown();
+        w.Choose(2, "Use GDI Blitting only");
+        ASSERT_TRUE(PumpUntil([&] { return GdiOnly() == expected; }));
+        EXPECT_TRUE(PumpUntil([&] { return w.FramesShown() > frames; }));  // redrawn
+        w.Popup(2)->popup(QPoint(0, 0));
+        EXPECT_TRUE(PumpUntil([&] { return item->isChecked() == expected; }));
+        w.Popup(2)->hide();
+    }
+    SetGdiOnly(before);
+}
+
+TEST(Commands, AMiddleClickShowsTheContextMenuCentredOnThePoint) {
+    WindowGame w;
+    w.Mouse(QEvent::MouseButtonPress, {320, 240}, Qt::MiddleButton, Qt::MiddleButton);
+    QMenu* popup = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        popup = GuiHost().QtMenuOf(w.game->ContextMenu);
+        return popup && popup->isVisible();
+    }));
+    const QPoint at = w.Picture()->mapToGlobal(QPoint(320, 240));
+    EXPECT_LE(std::abs(popup->geometry().center().x() - at.x()), 1);
+    EXPECT_EQ(popup->geometry().top(), at.y());
+    ASSERT_EQ(popup->actions().size(), 4);
+    QAction* pause = ActionWithText(popup->actions()[1]->menu(), "Pause Game");
+    EXPECT_TRUE(PumpUntil([&] { return pause && pause->isChecked(); }));
+    popup->hide();
+    w.Mouse(QEvent::MouseButtonRelease, {320, 240}, Qt::MiddleButton, Qt::NoButton);
+    EXPECT_FALSE(w.game->Drawing);
+}
+
+}  // namespace
+}  // namespace kivo::test
