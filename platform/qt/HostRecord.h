@@ -29,6 +29,7 @@ struct QtWindowHost::Record {
     WindowProc proc;                     // window procedure (top) or dialog procedure (dialog)
     std::vector<WindowHandle> controls;  // a dialog's, in template order
     int defaultId = IDOK;
+    bool foreground = false;  // a dialog brought to the foreground when it is shown
 
     std::atomic<std::intptr_t> slot0{0};
     std::atomic<std::intptr_t> user{0};

@@ -62,6 +62,7 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     d->templateId = templateId;
     d->proc = std::move(proc);
     d->modal = modal;
+    d->foreground = (t->style & resources::kDlgForeground) != 0;
     std::uint32_t style = WS_POPUP;
     if (t->style & resources::kDlgCaption) style |= WS_CAPTION;
     if (t->style & resources::kDlgSysMenu) style |= WS_SYSMENU;
@@ -276,9 +277,8 @@ void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t pa
     }
     if (!IsWindow(d->handle)) return;
     if (setFocus && focus) SetFocus(focus);
-    if ((d->style & WS_VISIBLE) || d->modal) {
-        ShowWindow(d->handle, SW_SHOW);
-    }
+    if ((d->style & WS_VISIBLE) || d->modal) ShowWindow(d->handle, SW_SHOW);
+    if (d->foreground) SetForegroundWindow(d->handle);
 }
 
 WindowHandle QtWindowHost::CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
