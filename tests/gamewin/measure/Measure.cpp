@@ -2,10 +2,12 @@
 // process to the first painted frame, frames per second of every game, and the processor time
 // the process used, as a share of one core. Not a test: it checks nothing.
 //
-//   kivo_gamewin_measure [--games N] [--molecules M] [--seconds S] [--paused]
+//   kivo_gamewin_measure [--games N] [--molecules M] [--seconds S] [--paused] [--debug]
 //
 // Without --molecules each game is a new game (100 molecules, calibrating); with it every game
-// loads a game file holding M molecules (not calibrating). --paused leaves the games paused.
+// loads a game file holding M molecules lying as a pool on the floor (not calibrating). --paused
+// leaves the games paused;
+// --debug shows the read-out of count and rate in every playfield.
 #include <stdlib.h>
 #include <time.h>
 
@@ -65,9 +67,13 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[++i]);
         else if (a == "--paused")
             paused = true;
+        else if (a == "--debug")
+            kivo::DebugMode.store(true);
         else {
-            std::fprintf(stderr, "usage: %s [--games N] [--molecules M] [--seconds S] [--paused]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -85,7 +91,14 @@ int main(int argc, char** argv) {
         kivo::platform::InstallDisplay(&memory);
         kivo::HeadlessGame game;
         game.engine->SetMoleculeCount(molecules, kivo::KindChoice::Mixed);
-        game.RunFrames(50);
+        // New molecules all wait at row 1, column 1; here they lie as a pool on the floor, row
+        // after row from the bottom, as a game that has run for a while shows them.
+        const std::uint32_t width = game.surface->Width, inner = width - 2;
+        for (std::uint32_t i = 0; i < molecules; ++i) {
+            const std::uint32_t row = game.surface->Height - 2 - i / inner;
+            game.engine->molecules[i].position = row * width + 1 + i % inner;
+            game.engine->molecules[i].under = 0;
+        }
         game.Save(file);
         kivo::platform::InstallDisplay(nullptr);
     }
