@@ -72,6 +72,8 @@ class Game {
     void Stop();
     // Stop gave up waiting for the thread: the object must be left to the process end.
     bool Abandoned() const { return abandoned_; }
+    // The thread has finished with the object (only the posting of GameEndedMsg is left).
+    bool ThreadEnded() const { return threadDone_.load(); }
 
     // The thread's start routine: ThreadMain's result becomes ExitCode.
     static void GameThreadEntry(Game* game);
