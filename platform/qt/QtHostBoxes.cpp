@@ -100,6 +100,9 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
         QObject::connect(box, &QMessageBox::finished, box, [box, style, reply](int) {
             reply(ResultOf(box->standardButton(box->clickedButton()), style));
         });
+        // Gone with its owner window before anyone answered: as if closed without a button.
+        QObject::connect(box, &QObject::destroyed,
+                         [style, reply] { reply(ResultOf(QMessageBox::NoButton, style)); });
         box->open();
     });
 }
@@ -163,6 +166,7 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
             }
             reply(QDir::toNativeSeparators(files.first()).toLocal8Bit().toStdString());
         });
+        QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::string()); });
         dialog->open();
     });
     return finish(path);

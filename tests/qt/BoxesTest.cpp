@@ -178,5 +178,16 @@ TEST_F(Boxes, OpenDialogOffersTheFiltersAndReturnsTheChosenPath) {
     EXPECT_FALSE(result.error);
 }
 
+TEST_F(Boxes, ABoxThatGoesWithItsOwnerStillAnswersTheWaitingThread) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game);
+    std::atomic<int> answer{-1};
+    game.Start([&] { answer = host_->MessageBox(w, "Gone soon", "Question from Kivo", MB_YESNO); });
+    ASSERT_NE(OpenBox("Gone soon"), nullptr);
+    delete host_->WidgetOf(w);  // the owner's widgets go away under the box
+    ASSERT_TRUE(SpinUntil([&] { return answer != -1; }));
+    EXPECT_EQ(answer.load(), IDNO);
+}
+
 }  // namespace
 }  // namespace kivo::platform::qt::test
