@@ -2,13 +2,17 @@
 // presented into the dialog's frame, clicks on it, "Default", and what OK and Cancel leave in
 // the game's preferences.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QAbstractButton>
 #include <QCursor>
 #include <QLineEdit>
 #include <QTest>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
@@ -73,9 +77,10 @@ class ColoursDialogTest : public ::testing::Test {
         StoreColour("LightMolCol", light);
     }
 
-    void StartGame(std::uint32_t normal = 0, std::uint32_t light = 0) {
+    void StartGame(std::uint32_t normal = 0, std::uint32_t light = 0,
+                   const std::string& name = "KivoGame0") {
         ResetColours(normal, light);
-        game = std::make_unique<RunningGame>();
+        game = std::make_unique<RunningGame>(name);
         ASSERT_TRUE(game->Started());
     }
 
@@ -288,6 +293,55 @@ TEST_F(ColoursDialogTest, GridOffersThePaletteWithoutSystemOrSpecialEntries) {
         const bool empty = index > 245 || forbidden.count(index);
         EXPECT_EQ(p.pixel(at) & 0xFFFFFF, empty ? 0u : Shown(index) & 0xFFFFFF) << "place " << k;
     }
+}
+
+// A game file whose 64 x 48 picture is stored at 32 bits per pixel, all black, no molecules.
+void WriteDirectColourGame(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto number = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    text("Kivo");
+    text("BMAP");
+    number(90);
+    number(64);
+    number(48);
+    number(32);
+    const std::uint32_t pixels = 64 * 48;
+    number(pixels / 255 + 1);
+    for (std::uint32_t left = pixels; left > 0;) {
+        const std::uint32_t run = left > 255 ? 255 : left;
+        bytes.push_back(static_cast<std::uint8_t>(run));
+        number(0);
+        left -= run;
+    }
+    text("MOLS");
+    number(0);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+}
+
+TEST_F(ColoursDialogTest, GameAtThirtyTwoBitsStartsFromTheNearestPaletteEntries) {
+    char dir[] = "/tmp/kivo-colours-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/direct.kivogame";
+    WriteDirectColourGame(path);
+    StartGame(0, 0, path);
+    ASSERT_TRUE(game->Load());
+    // Blue 0xFF0000 and red 0x0000FF are direct colours 0x0000FF and 0xFF0000 there, whose low
+    // bytes (white and black) are no palette choice; the nearest entries are 3 and 224.
+    DialogView d = Open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(StripIs(d, 3, 224));
+    Ok(d);
+    EXPECT_EQ(StoredColour("NormalMolCol"), 0xFF0000u);
+    EXPECT_EQ(StoredColour("LightMolCol"), 0x0000FFu);
+    game.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -116,11 +116,12 @@ inline int VisibleWindowsTitled(const QString& title) {
 // A new game in its own window, on its own thread; deleted (stopped) at the end of the test.
 class RunningGame {
   public:
-    RunningGame() {
+    // name: the game's Name, a path when the game is to load a file.
+    explicit RunningGame(const std::string& name = "KivoGame0") {
         GuiHost().Answers().Clear();
-        game_ =
-            std::make_unique<Game>(0, GuiHost().MainThread(), "KivoGame0", platform::SW_SHOWNORMAL);
-        const QString title = QStringLiteral("Kivo - KivoGame0 *");
+        game_ = std::make_unique<Game>(0, GuiHost().MainThread(), name.c_str(),
+                                       platform::SW_SHOWNORMAL);
+        const QString title = QStringLiteral("Kivo - %1 *").arg(QString::fromStdString(name));
         started_ = PumpUntil([&] { return VisibleWindowTitled(title) != nullptr; });
         if (started_) window_ = GuiHost().HandleOf(VisibleWindowTitled(title));
     }
@@ -137,6 +138,11 @@ class RunningGame {
     Game& TheGame() { return *game_; }
     bool Running() const { return game_->ThreadId.load() != platform::kNoThread; }
 
+    // Loads the file named in the game's Name, as the main thread asks a game opened with one.
+    bool Load() const {
+        return platform::PostThreadMessage(game_->ThreadId.load(), platform::WM_COMMAND,
+                                           kLoadGameCommand, 0);
+    }
     // A command of the game window, as its menu or accelerator sends it.
     void Command(int id) const {
         GuiHost().PostMessage(window_, platform::WM_COMMAND, platform::MakeWParam(id, 0), 0);
