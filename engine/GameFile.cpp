@@ -6,12 +6,16 @@
 
 #include "core/Error.h"
 #include "engine/MelveEngine.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "surface/PixelSurface.h"
 
 namespace kivo {
 
 namespace {
+
+using platform::GetU32;
+using platform::PutU32;
 
 constexpr const char* kSource = "MelveEngine";
 constexpr std::size_t kRecordSize = 8;
@@ -20,23 +24,8 @@ constexpr std::size_t kRecordsPerChunk = 4096;
 // The molecules a file with a count of 0 starts with (the calibration's first step).
 constexpr std::uint32_t kDefaultCount = 100;
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
-    std::size_t done = 0;
-    bool ok = file.WriteFile(data, size, &done);
-    if (ok && done != size) errno = EIO;
-    if (!ok || done != size) throw Error(kSource, line, nullptr);
+    platform::WriteExactly(file, data, size, kSource, line);
 }
 
 // Reads up to size bytes; a failed read raises the platform's error. Returns the bytes read,

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "core/Error.h"
+
 namespace kivo::platform {
 
 namespace {
@@ -241,6 +243,13 @@ bool MemoryFile::WriteFile(const void* buffer, std::size_t size, std::size_t* do
     if (done) *done = n;
     if (!ok) errno = failError_;
     return ok;
+}
+
+void WriteExactly(File& file, const void* data, std::size_t size, const char* source, int line) {
+    std::size_t done = 0;
+    const bool ok = file.WriteFile(data, size, &done);
+    if (ok && done != size) errno = EIO;
+    if (!ok || done != size) throw Error(source, line, nullptr);
 }
 
 }  // namespace kivo::platform

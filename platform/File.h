@@ -32,6 +32,10 @@ enum class OpenMode {
 // Opens a file on disk; null with errno set on failure.
 std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode);
 
+// Writes size bytes; a failed or incomplete write raises an Error from `source` at `line`
+// carrying the system's error (EIO for a write that stopped short).
+void WriteExactly(File& file, const void* data, std::size_t size, const char* source, int line);
+
 // A new file written beside path under a temporary name and renamed over path by Commit, so
 // that the previous file survives until the new one is complete. Destroyed without Commit, the
 // temporary file is removed and path is left as it was.

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "platform/ByteOrder.h"
 #include "platform/File.h"
 #include "surface/PixelSurface.h"
 
 namespace kivo {
 
 namespace {
+
+using platform::GetU32;
+using platform::PutU32;
 
 constexpr const char* kSource = "win32Bitmap";
 constexpr std::uint32_t kVersion = 90;
@@ -36,18 +40,6 @@ std::size_t RecordSize(int bpp) {
     }
 }
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The value of a record, little-endian in valueBytes bytes.
 std::uint32_t RecordValue(const std::uint8_t* p, std::size_t valueBytes) {
     std::uint32_t v = 0;
@@ -55,12 +47,8 @@ std::uint32_t RecordValue(const std::uint8_t* p, std::size_t valueBytes) {
     return v;
 }
 
-// Writes size bytes; a failed or incomplete write raises the platform's error.
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
-    std::size_t done = 0;
-    bool ok = file.WriteFile(data, size, &done);
-    if (ok && done != size) errno = EIO;
-    if (!ok || done != size) throw Error(kSource, line, nullptr);
+    platform::WriteExactly(file, data, size, kSource, line);
 }
 
 std::unique_ptr<PixelSurface> NewSurface(int bpp, platform::WindowHandle window,
