@@ -154,7 +154,7 @@ void DropFiles(Game& game, std::uintptr_t wParam) {
 }
 
 void DisplayChanged(Game& game) {
-    if (!game.Surface) return;
+    if (!game.Surface || !game.Engine) return;
     // Only a real switch of the display mode needs time to settle; leaving or entering the
     // emulated full screen changes nothing on the screen itself.
     const Game::DisplayMode now = CurrentDisplayMode(*game.Surface);
@@ -227,7 +227,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             if (static_cast<platform::WindowHandle>(wParam) == window) return 0;
             [[fallthrough]];
         case platform::WM_SYSCOLORCHANGE:
-            if (!Surface) return 0;
+            if (!Surface || !Engine) return 0;
             Surface->ApplyPalette();
             Engine->RefreshColours();
             return 1;
