@@ -1,6 +1,7 @@
 // The game menu's commands and the window's keys on a running game: sizes, full screen and
 // Escape, the debug read-out of every game, new, close and quit, the modeless dialogs, the GDI
 // switch, the context menu and quick load.
+#include <QCloseEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <chrono>
@@ -122,6 +123,18 @@ TEST(Commands, NewGameOpensAnotherAndCloseGameEndsOnlyThisOne) {
     EXPECT_EQ(w.Run().table.Count(), 1);
     EXPECT_FALSE(w.Run().ended);
     EXPECT_TRUE(BoxTexts("Error:").empty());
+}
+
+TEST(Commands, TheWindowsCloseBoxEndsTheGameWithoutAnError) {
+    WindowGame w;
+    w.Tap(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.Count() == 2; }));
+    QCloseEvent close;
+    QCoreApplication::sendEvent(w.TopWidget(), &close);
+    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.At(0) == nullptr; }));
+    EXPECT_TRUE(BoxTexts("Error:").empty());
+    EXPECT_EQ(w.Run().table.Count(), 1);  // the other game and the program go on
+    EXPECT_FALSE(w.Run().ended);
 }
 
 TEST(Commands, QuitEndsTheProgramsLoop) {
