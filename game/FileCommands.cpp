@@ -145,6 +145,12 @@ void Game::SaveGame() {
 
     struct stat existing {};
     if (::lstat(Name, &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            // Nothing to overwrite: a folder of that name cannot become a game file.
+            errno = EISDIR;
+            Error(kSource, __LINE__, nullptr).ShowMessage();
+            return;
+        }
         const int answer = host.MessageBox(Window, "This file already exists. Overwrite?",
                                            "Question from Kivo", platform::MB_YESNO);
         if (answer != platform::IDYES) return;

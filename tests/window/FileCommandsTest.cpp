@@ -196,6 +196,15 @@ TEST(FileCommands, SavingOverAFileAsksAndNoLeavesItUntouched) {
     ASSERT_TRUE(PumpUntil([&] { return Bytes(file).substr(0, 4) == "Kivo"; }));
     EXPECT_EQ(BoxTexts("Question from Kivo").size(), 2u);
     EXPECT_TRUE(BoxTexts("Message from Kivo").empty());
+
+    // A folder of that name is not offered for overwriting: the save says why it cannot be.
+    fs::create_directory(dir.Path() / "folder.kivogame");
+    GuiHost().Answers().PushBox(platform::IDOK);
+    SaveAs(w, (dir.Path() / "folder.kivogame").string());
+    ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
+    EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(EISDIR)) + "\n");
+    EXPECT_EQ(BoxTexts("Question from Kivo").size(), 2u);
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "folder.kivogame"));
 }
 
 // Keeps files from growing beyond a limit while it lives (SIGXFSZ ignored, so writes fail).
