@@ -1,6 +1,7 @@
 // The game window's procedure: painting, the toolbox beside the window, display changes, the
 // mouse driving the current tool, keys, the context menu, dropped files and every command of
 // the game menu.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -59,11 +60,16 @@ struct MouseEvent {
     std::int32_t flags = 0;  // ToolErase, ToolLeftButton, ToolFine
 };
 
+// Windowed, the client area is the playfield times Scale, so every position lies on it. In the
+// emulated full screen the playfield may have bars beside it, whose positions lie outside (before
+// it they are negative): those are kept to the playfield's nearest edge, so that a press on a bar
+// does not start a stroke from the far side of the playfield.
 MouseEvent ReadMouse(const Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
-    const auto position = static_cast<std::uintptr_t>(lParam);
+    const auto width = static_cast<std::int32_t>(game.Surface->Width);
+    const auto height = static_cast<std::int32_t>(game.Surface->Height);
     MouseEvent event;
-    event.x = platform::LoWord(position) / game.Scale;
-    event.y = platform::HiWord(position) / game.Scale;
+    event.x = std::clamp(platform::LoSigned(lParam) / game.Scale, 0, std::max(0, width - 1));
+    event.y = std::clamp(platform::HiSigned(lParam) / game.Scale, 0, std::max(0, height - 1));
     event.flags =
         ToolFlagsFor((wParam & platform::MK_LBUTTON) != 0, (wParam & platform::MK_RBUTTON) != 0,
                      (wParam & platform::MK_SHIFT) != 0);

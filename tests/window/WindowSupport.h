@@ -273,6 +273,14 @@ class WindowGame {
         QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held, mods);
         QCoreApplication::sendEvent(w, &e);
     }
+    // A mouse event at a position of the playfield's widget itself (bars included).
+    void MouseAtWidget(QEvent::Type type, QPoint local, Qt::MouseButton button,
+                       Qt::MouseButtons held) {
+        QWidget* w = Picture();
+        QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
     // A press at the first point, moves through the others and the release at the last.
     // Each event is handled before the next is sent: the queue folds a move into a move still
     // waiting, as it does for a fast pointer.
