@@ -32,6 +32,39 @@ bool IsButtonKind(ControlKind k) {
            k == ControlKind::AutoCheckBox || k == ControlKind::AutoRadioButton ||
            k == ControlKind::PushLikeAutoRadioButton;
 }
+// Whether a text fits a control of the given size in the given font: labels wrap within
+// their rectangle, check and radio boxes keep one line beside their indicator.
+bool TextFits(const QString& text, const QFont& font, ControlKind kind, int width, int height) {
+    const QFontMetrics m(font);
+    if (kind == ControlKind::StaticText) {
+        const QRect r = m.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+        return r.width() <= width && r.height() <= height + 2;
+    }
+    const int indicator = m.height() + 6;
+    return m.horizontalAdvance(text) + indicator <= width;
+}
+
+// The templates' sizes were laid out for a narrower dialog font than most Linux desktops use:
+// a text that would be cut short is shown in a slightly smaller font instead.
+void FitTextToControl(QWidget* control, const QString& text, ControlKind kind) {
+    if (text.isEmpty()) return;
+    if (kind != ControlKind::StaticText && kind != ControlKind::AutoCheckBox &&
+        kind != ControlKind::AutoRadioButton)
+        return;
+    QFont font = control->font();
+    const qreal smallest = 6.0;
+    for (qreal size = font.pointSizeF(); size >= smallest; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QRect inside = control->contentsRect();
+        if (TextFits(text, font, kind, inside.width(), inside.height())) {
+            if (size != control->font().pointSizeF()) control->setFont(font);
+            return;
+        }
+    }
+    font.setPointSizeF(smallest);
+    control->setFont(font);
+}
+
 bool IsRadioKind(ControlKind k) {
     return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
 }
@@ -209,6 +242,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
                 break;
         }
         cw->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
+        if (cw->font().pointSizeF() > 0) FitTextToControl(cw, text, c.kind);
         cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
         cw->setFocusPolicy((c.style & resources::kTabStop) || c.kind == ControlKind::Edit ||
                                    IsButtonKind(c.kind)
@@ -389,9 +423,10 @@ void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString&
         e->setText(text);
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
+    else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        if (l->pixmap().isNull()) FitTextToControl(l, text, ControlKind::StaticText);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w))
         g->setTitle(text);
 }
 
