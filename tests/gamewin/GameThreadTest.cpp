@@ -94,30 +94,33 @@ TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
     EXPECT_FALSE(game->Paused);
 }
 
-// The picture is still: the same frame for a while.
-bool WaitStill(Game* game) {
-    QImage last;
-    int same = 0;
-    return PumpUntil([&] {
-        const QImage now = LatestPicture(game->Window);
-        same = (!now.isNull() && now == last) ? same + 1 : 0;
-        last = now;
-        if (same < 5) PumpFor(20);
-        return same >= 5;
-    });
+// Pauses a running game and waits until its picture shows the playfield as it is: a frame
+// that could not be shown (the display was busy) is made up for by a repaint.
+bool PauseAndShow(Game* game) {
+    PostCommand(game, 40018);
+    if (!PumpUntil([&] { return game->Paused; })) return false;
+    const std::uint64_t frames = FramesShown(game->Window);
+    GuiHost().InvalidateRect(game->Window, nullptr, false);
+    return PumpUntil([&] { return FramesShown(game->Window) > frames; });
 }
 
 TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
+    // A pool of molecules on the floor, each on a pixel of its own. (New molecules all start on
+    // one pixel, where one hides the others.)
+    CurrentDirectory dir;
+    const fs::path path = dir.Path() / "pool.kivogame";
+    WritePoolGameFile(path, 6000);
+    const std::string name = path.string();
     TableRun run;
-    run.table.OpenGame(1, nullptr);
+    run.table.OpenGame(1, name.c_str());
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    // Let the liquid fall to the floor, then pause.
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 6000 && game->Paused; }));
+    // Let the liquid move a little, then pause.
+    const std::uint64_t start = FramesShown(game->Window);
     PostCommand(game, 40018);
-    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > 600; }, 30000));
-    PostCommand(game, 40018);
-    ASSERT_TRUE(WaitStill(game));
-    ASSERT_TRUE(game->Paused);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > start + 100; }, 30000));
+    ASSERT_TRUE(PauseAndShow(game));
 
     // A wide white line across the floor, over the molecules lying there.
     auto& host = GuiHost();
@@ -129,7 +132,8 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, 300, 470);
     post(platform::WM_LBUTTONUP, 0, 300, 470);
     ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 150, 462) == kWhite; }));
-    ASSERT_TRUE(WaitStill(game));
+    // The button's release paints nothing: the picture of the last move stays.
+    PumpFor(100);
 
     // Every molecule shows on top of the paint; some of them lie inside it.
     const auto moleculeAt = [&](const QImage& picture, std::uint32_t& inside) {
@@ -157,17 +161,65 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     moleculeAt(LatestPicture(game->Window), inside);
     EXPECT_GT(inside, 0u);
 
-    // Running on, the molecules leave the paint behind them and no stray pixel remains.
+    // Running on, no stray pixel remains, and the paint stays whole: where a molecule that lay
+    // under it has moved on, the paint shows again, never the black from before.
     PostCommand(game, 40018);
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 200; }, 30000));
-    PostCommand(game, 40018);
-    ASSERT_TRUE(WaitStill(game));
+    ASSERT_TRUE(PauseAndShow(game));
     const QImage after = LatestPicture(game->Window);
     moleculeAt(after, inside);
-    int white = 0;
-    for (int x = 20; x < 280; ++x) white += Rgb(after, x, 470) == kWhite ? 1 : 0;
-    EXPECT_GT(white, 200);
+    int white = 0, black = 0;
+    for (int y = 463; y <= 477; ++y)
+        for (int x = 20; x < 280; ++x) {
+            white += Rgb(after, x, y) == kWhite ? 1 : 0;
+            black += Rgb(after, x, y) == kBlack ? 1 : 0;
+        }
+    EXPECT_EQ(black, 0);
+    EXPECT_GT(white, 0);
+}
+
+TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    // New molecules fall from (1, 1): run until the stream passes row 200, then pause.
+    PostCommand(game, 40018);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Rgb(LatestPicture(game->Window), 1, 300) != kBlack ||
+                   Rgb(LatestPicture(game->Window), 2, 300) != kBlack;
+        },
+        30000));
+    ASSERT_TRUE(PauseAndShow(game));
+    const QImage before = LatestPicture(game->Window);
+    int caught = 0;
+    for (int x = 1; x < 4; ++x) caught += Rgb(before, x, 200) != kBlack ? 1 : 0;
+    ASSERT_GT(caught, 0);
+
+    // A one-pixel line (Shift) across the stream at row 200.
+    auto& host = GuiHost();
+    const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
+        host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
+    };
+    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON | platform::MK_SHIFT, 1, 200);
+    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON | platform::MK_SHIFT, 100, 200);
+    post(platform::WM_LBUTTONUP, platform::MK_SHIFT, 100, 200);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 50, 200) == kWhite; }));
+    PumpFor(100);
+    // The molecules caught on the line show on top of it.
+    const QImage painted = LatestPicture(game->Window);
+    for (int x = 1; x < 4; ++x)
+        if (Rgb(before, x, 200) != kBlack) EXPECT_EQ(Rgb(painted, x, 200), Rgb(before, x, 200));
+
+    // They fall on and the line is whole behind them: the stream above now stops on it.
+    PostCommand(game, 40018);
+    const std::uint64_t frames = FramesShown(game->Window);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
+    ASSERT_TRUE(PauseAndShow(game));
+    const QImage after = LatestPicture(game->Window);
+    for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, 200), kWhite) << x;
 }
 
 TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {

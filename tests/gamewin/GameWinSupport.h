@@ -196,4 +196,24 @@ inline void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
     platform::InstallDisplay(&previous);
 }
 
+// Writes a game file whose molecules lie as a pool on the floor, each on a pixel of its own,
+// row after row from the bottom.
+inline void WritePoolGameFile(const fs::path& path, std::uint32_t molecules) {
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    {
+        HeadlessGame game;
+        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+        const std::uint32_t width = game.surface->Width, inner = width - 2;
+        for (std::uint32_t i = 0; i < molecules; ++i) {
+            game.engine->molecules[i].position =
+                (game.surface->Height - 2 - i / inner) * width + 1 + i % inner;
+            game.engine->molecules[i].under = 0;
+        }
+        game.Save(path.string());
+    }
+    platform::InstallDisplay(&previous);
+}
+
 }  // namespace kivo::test
