@@ -303,8 +303,10 @@ class WindowGame {
     }
     void Key(QEvent::Type type, int key, bool repeat = false,
              Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
+        QWidget* target = to ? to : Picture();
+        if (!target) return;  // the window has gone (a command may close the game at once)
         QKeyEvent e(type, key, mods, QString(), repeat);
-        QCoreApplication::sendEvent(to ? to : Picture(), &e);
+        QCoreApplication::sendEvent(target, &e);
     }
     void Tap(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
         Key(QEvent::KeyPress, key, false, mods, to);
