@@ -301,8 +301,13 @@ void Game::ReleaseThreadObjects() noexcept {
     CurrentTool = nullptr;
     carried_ = nullptr;
     try {
+        // The engine and the surface are gone: what the windows receive while they go away
+        // gets the default handling, not this game's procedures.
+        if (Window) host.SetWindowLongPtr(Window, platform::GWLP_USERDATA0, 0);
         if (Toolbox) host.DestroyWindow(Toolbox);
+        Toolbox = platform::kNoWindow;
         if (ContextMenu) host.DestroyMenu(ContextMenu);
+        ContextMenu = 0;
         // The window takes its dialogs (count, colours, calibration notice) with it.
         if (Window) host.DestroyWindow(Window);
     } catch (...) {

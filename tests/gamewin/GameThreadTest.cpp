@@ -184,34 +184,35 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     run.table.OpenGame(1, nullptr);
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    // New molecules fall from (1, 1): run until the stream passes row 200, then pause.
-    PostCommand(game, 40018);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return Rgb(LatestPicture(game->Window), 1, 300) != kBlack ||
-                   Rgb(LatestPicture(game->Window), 2, 300) != kBlack;
-        },
-        30000));
-    ASSERT_TRUE(PauseAndShow(game));
-    const QImage before = LatestPicture(game->Window);
-    int caught = 0;
-    for (int x = 1; x < 4; ++x) caught += Rgb(before, x, 200) != kBlack ? 1 : 0;
-    ASSERT_GT(caught, 0);
+    // New molecules fall from (1, 1) in a stream down the first columns. Pause while a part
+    // of it is in the air, high enough above the floor.
+    int row = 0;
+    QImage before;
+    for (int attempt = 0; attempt < 20 && !row; ++attempt) {
+        const std::uint64_t frames = FramesShown(game->Window);
+        PostCommand(game, 40018);
+        ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 20; }, 30000));
+        ASSERT_TRUE(PauseAndShow(game));
+        before = LatestPicture(game->Window);
+        for (int y = 100; y < 400 && !row; ++y)
+            if (Rgb(before, 1, y) != kBlack || Rgb(before, 2, y) != kBlack) row = y;
+    }
+    ASSERT_GT(row, 0);
 
-    // A one-pixel line (Shift) across the stream at row 200.
+    // A one-pixel line (Shift) across the stream at that row.
     auto& host = GuiHost();
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };
-    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON | platform::MK_SHIFT, 1, 200);
-    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON | platform::MK_SHIFT, 100, 200);
-    post(platform::WM_LBUTTONUP, platform::MK_SHIFT, 100, 200);
-    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 50, 200) == kWhite; }));
+    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON | platform::MK_SHIFT, 1, row);
+    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON | platform::MK_SHIFT, 100, row);
+    post(platform::WM_LBUTTONUP, platform::MK_SHIFT, 100, row);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 50, row) == kWhite; }));
     PumpFor(100);
     // The molecules caught on the line show on top of it.
     const QImage painted = LatestPicture(game->Window);
     for (int x = 1; x < 4; ++x)
-        if (Rgb(before, x, 200) != kBlack) EXPECT_EQ(Rgb(painted, x, 200), Rgb(before, x, 200));
+        if (Rgb(before, x, row) != kBlack) EXPECT_EQ(Rgb(painted, x, row), Rgb(before, x, row));
 
     // They fall on and the line is whole behind them: the stream above now stops on it.
     PostCommand(game, 40018);
@@ -219,7 +220,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
     const QImage after = LatestPicture(game->Window);
-    for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, 200), kWhite) << x;
+    for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x;
 }
 
 TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
