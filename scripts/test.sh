@@ -22,8 +22,17 @@ unset QT_QPA_PLATFORM
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+log="$tmp/ctest.log"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 2>&1 | tee "$log" || status=$?
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+failed=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+[ -n "$total" ] || { echo "ctest printed no summary"; exit 1; }
+skipped=$(grep -cE '^\s+[0-9]+ - .*\(Skipped\)$' "$log" || true)
+passed=$((total - failed - skipped))
+[ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed, $skipped skipped"; exit "$status"; }
 
-if [ -x scripts/fuzz.sh ]; then
-  bash scripts/fuzz.sh
-fi
+# A short fuzzing run of the two file loaders.
+bash scripts/fuzz.sh
+echo "tests: $passed passed, 0 failed, $skipped skipped"

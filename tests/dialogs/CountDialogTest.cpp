@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "DialogTestSupport.h"
@@ -97,17 +99,22 @@ TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
     EXPECT_TRUE(Button(d, 1037)->isChecked());
     const int choice[] = {1009, 1006, 1038, 1035, 1036, 1037};
     // The enabling rule runs from a message the dialog posts to itself.
-    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+    // The controls are greyed one by one, posted from the game thread: wait for the last.
+    const auto allEnabled = [&](bool enabled) {
+        return std::all_of(std::begin(choice), std::end(choice),
+                           [&](int id) { return d.Control(id)->isEnabled() == enabled; });
+    };
+    EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
     for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
     EXPECT_TRUE(d.Control(1007)->isEnabled());
     EXPECT_TRUE(d.Control(1008)->isEnabled());
 
     QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
+    EXPECT_TRUE(PumpUntil([&] { return allEnabled(true); }));
     for (int id : choice) EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
 
     QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+    EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
     for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
 }
 
