@@ -208,15 +208,17 @@ TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
     EXPECT_EQ(Boxes()[1].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
-TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePath) {
+TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePathAndTheFlagsAreSet) {
     const std::string path = HomeRoot() + "/saved games/my pool.kivogame";
     GuiHost().Answers().PushBox(platform::IDOK);  // the file does not exist
-    const EntryResult r = RunEntry({"-debug", "-load", path}, "Kivo - " + path + " *");
+    const EntryResult r = RunEntry({"-debug", "-gdi", "-load", path}, "Kivo - " + path + " *");
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.openedPaths.size(), 1u);
     EXPECT_EQ(r.openedPaths[0], path);
     EXPECT_TRUE(DebugMode.load());
+    EXPECT_TRUE(GdiOnly());
     DebugMode.store(false);
+    SetGdiOnly(false);
 }
 
 // A clock whose timer capabilities or resolution can be refused.
