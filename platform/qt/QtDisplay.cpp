@@ -85,11 +85,18 @@ struct DisplayState {
         return static_cast<std::uint32_t>(screenSize.load(std::memory_order_acquire));
     }
 
-    void WaitForNextBlank() const {
+    // Waits for the start of a vertical blank that the caller has not had yet (lastBlank is
+    // the one it had last) and returns its number. A blank lasts a while: a caller that comes
+    // up to an eighth of a period late for a blank it has not had gets it at once, so a pacing
+    // timer that fires a little late does not cost a whole refresh.
+    std::int64_t WaitForNextBlank(std::int64_t lastBlank) const {
         using namespace std::chrono;
         const nanoseconds period(periodNs.load(std::memory_order_acquire));
         const nanoseconds elapsed = duration_cast<nanoseconds>(steady_clock::now() - origin);
-        std::this_thread::sleep_until(origin + (elapsed / period + 1) * period);
+        const std::int64_t current = elapsed / period;
+        if (current > lastBlank && elapsed - current * period < period / 8) return current;
+        std::this_thread::sleep_until(origin + (current + 1) * period);
+        return current + 1;
     }
 };
 
@@ -415,7 +422,7 @@ class QtDisplayObject final : public DisplayObject {
     HRESULT WaitForVerticalBlank(std::uint32_t flags) override {
         if (flags & kWaitBlockBeginEvent) return DDERR_UNSUPPORTED;
         if (flags != DDWAITVB_BLOCKBEGIN && flags != kWaitBlockEnd) return DDERR_INVALIDPARAMS;
-        state_->WaitForNextBlank();
+        lastBlank_ = state_->WaitForNextBlank(lastBlank_);
         return DD_OK;
     }
 
@@ -434,6 +441,7 @@ class QtDisplayObject final : public DisplayObject {
     std::shared_ptr<ObjectShared> object_ = std::make_shared<ObjectShared>();
     bool exclusive_ = false;
     WindowHandle modeWindow_ = kNoWindow;  // the window made full screen, while a mode is set
+    std::int64_t lastBlank_ = -1;          // the last vertical blank this object waited for
 };
 
 }  // namespace
@@ -485,7 +493,7 @@ std::chrono::nanoseconds QtDisplayDriver::RefreshPeriod() const {
 }
 
 void QtDisplayDriver::WaitForNextBlank() const {
-    state_->WaitForNextBlank();
+    state_->WaitForNextBlank(std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace kivo::platform::qt
