@@ -22,6 +22,7 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
+#include "tests/support/GuiTestSupport.h"
 
 namespace kivo::test {
 
@@ -40,63 +41,14 @@ inline std::intptr_t TestMainWindowProc(platform::WindowHandle window, std::uint
     }
 }
 
-// The window host, display driver and settings of the whole run (made on the GUI thread).
-class GuiSide {
-  public:
-    GuiSide() {
-        host_ = std::make_unique<platform::qt::QtWindowHost>();
-        platform::InstallHost(host_.get());
-        display_ = std::make_unique<platform::qt::QtDisplayDriver>();
-        platform::InstallDisplay(display_.get());
-        settings_ = std::make_unique<platform::MemorySettingsStore>();
-        platform::InstallSettings(settings_.get());
-        host_->SetThreadMessageHandler([](const platform::Message&) {});
-        platform::WindowHost::WindowClass windowClass;
-        windowClass.name = kMainWindowClass;
-        windowClass.proc = &TestMainWindowProc;
-        windowClass.menuResource = kGameMenuResource;
-        windowClass.iconResource = 101;
-        host_->RegisterClass(windowClass);
-        Instance() = this;
-    }
-    ~GuiSide() {
-        Instance() = nullptr;
-        platform::InstallSettings(nullptr);
-        platform::InstallDisplay(nullptr);
-        platform::InstallHost(nullptr);
-    }
-    static GuiSide& Get() { return *Instance(); }
-    platform::qt::QtWindowHost& Host() { return *host_; }
-    platform::MemorySettingsStore& Settings() { return *settings_; }
-
-  private:
-    static GuiSide*& Instance() {
-        static GuiSide* side = nullptr;
-        return side;
-    }
-    std::unique_ptr<platform::qt::QtWindowHost> host_;
-    std::unique_ptr<platform::qt::QtDisplayDriver> display_;
-    std::unique_ptr<platform::MemorySettingsStore> settings_;
-};
-
-inline platform::qt::QtWindowHost& GuiHost() {
-    return GuiSide::Get().Host();
-}
-
-// Runs the GUI event loop until pred holds or timeoutMs has passed; whether it held.
-inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool timedOut = false;
-    platform::qt::PumpGuiUntil([&] {
-        if (pred()) return true;
-        timedOut = std::chrono::steady_clock::now() >= end;
-        return timedOut;
-    });
-    return !timedOut || pred();
-}
-
-inline void PumpFor(int ms) {
-    PumpUntil([] { return false; }, ms);
+// Registers the game window class with TestMainWindowProc.
+inline void RegisterTestWindowClass(platform::WindowHost& host) {
+    platform::WindowHost::WindowClass windowClass;
+    windowClass.name = kMainWindowClass;
+    windowClass.proc = &TestMainWindowProc;
+    windowClass.menuResource = kGameMenuResource;
+    windowClass.iconResource = 101;
+    host.RegisterClass(windowClass);
 }
 
 // The visible top-level window with this title, or null.
