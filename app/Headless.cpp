@@ -156,19 +156,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 // ---- HeadlessGame ----
 
-void DrawWhiteFrame(PixelSurface& surface) {
-    platform::DrawingContext* dc = surface.GetDc();
-    const auto right = static_cast<std::int32_t>(surface.Width) - 1;
-    const auto bottom = static_cast<std::int32_t>(surface.Height) - 1;
-    dc->SelectObject(platform::GetStockObject(platform::WHITE_PEN));
-    dc->MoveToEx(0, 0, nullptr);
-    dc->LineTo(right, 0);
-    dc->LineTo(right, bottom);
-    dc->LineTo(0, bottom);
-    dc->LineTo(0, 0);
-    surface.ReleaseDc();
-}
-
 HeadlessGame::HeadlessGame() {
     surface = std::make_unique<PixelSurface8>(platform::kNoWindow, kNewGameWidth, kNewGameHeight);
     engine = std::make_unique<MelveEngine>(kNewGameMolecules, *surface, prefs);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/MelveEngine.h"
+#include "game/Playfield.h"
 #include "prefs/Preferences.h"
 #include "surface/PixelSurface.h"
 
@@ -36,10 +37,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 const char* UsageText();
 // A count in decimal digits only, at most 4294967295; false for anything else.
 bool ParseCount(const char* text, std::uint32_t* value);
-
-// Draws the playfield's border, a closed one-pixel line around the edge with the stock white
-// pen, as a new game does.
-void DrawWhiteFrame(PixelSurface& surface);
 
 // One game as a game thread makes it: a 640 x 480 8-bit playfield on the installed display
 // driver (the memory driver by default), 100 molecules and the white one-pixel frame. Uses the

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Error.h"
+#include "game/Playfield.h"
 #include "platform/Gdi.h"
 
 namespace kivo {
@@ -223,16 +224,7 @@ void Game::CreateToolbox() {
 }
 
 void Game::DrawFrameBorder() {
-    platform::DrawingContext* dc = Surface->GetDc();
-    const auto right = static_cast<std::int32_t>(Surface->Width) - 1;
-    const auto bottom = static_cast<std::int32_t>(Surface->Height) - 1;
-    dc->SelectObject(platform::GetStockObject(platform::WHITE_PEN));
-    dc->MoveToEx(0, 0, nullptr);
-    dc->LineTo(right, 0);
-    dc->LineTo(right, bottom);
-    dc->LineTo(0, bottom);
-    dc->LineTo(0, 0);
-    Surface->ReleaseDc();
+    DrawWhiteFrame(*Surface);
 }
 
 int Game::RunLoop() {
