@@ -258,8 +258,9 @@ TEST_F(DisplayTest, VerticalBlankFollowsTheRefreshRate) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
     const auto spent = std::chrono::steady_clock::now() - start;
-    // Ten waits for the next blank cover at least nine whole periods (the first may be short).
-    EXPECT_GE(spent, 9 * period);
+    // Ten waits get ten different blanks: at least nine whole periods apart from the first,
+    // which may come at once when the test starts up to an eighth of a period into a blank.
+    EXPECT_GE(spent, 9 * period - period / 8);
     EXPECT_LT(spent, 40 * period) << "waits far longer than the refresh period";
 
     // The surface's measured frame period comes out near the refresh period in milliseconds.
