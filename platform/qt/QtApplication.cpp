@@ -4,12 +4,22 @@
 #include <QEventLoop>
 #include <exception>
 
+#include "platform/qt/QtWindowHost.h"
+
 namespace kivo::platform::qt {
 
 Application::Application(int& argc, char** argv) {
     if (!QApplication::instance()) ownApp_ = std::make_unique<QApplication>(argc, argv);
     host_ = std::make_unique<QtWindowHost>();
     InstallHost(host_.get());
+}
+
+QtWindowHost& Application::Host() {
+    return *host_;
+}
+
+ThreadId Application::MainThread() const {
+    return host_->MainThread();
 }
 
 Application::~Application() {

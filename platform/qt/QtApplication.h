@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "platform/Messages.h"
-#include "platform/qt/QtWindowHost.h"
 
 class QApplication;
 
 namespace kivo::platform::qt {
+
+class QtWindowHost;
 
 class Application {
   public:
@@ -20,8 +21,8 @@ class Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    QtWindowHost& Host() { return *host_; }
-    ThreadId MainThread() const { return host_->MainThread(); }
+    QtWindowHost& Host();
+    ThreadId MainThread() const;
 
     // Runs the event loop. Every thread message posted to the main thread reaches handler on
     // this thread, in order; the quit message (WM_QUIT) ends the loop and its wParam is
