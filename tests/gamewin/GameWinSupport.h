@@ -27,37 +27,9 @@
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TableRun.h"
 
 namespace kivo::test {
-
-// A game table that receives the main thread's messages as the entry's loop does.
-class TableRun {
-  public:
-    TableRun() : table(0, GuiHost().MainThread()) {
-        GuiHost().SetThreadMessageHandler([this](const platform::Message& m) {
-            if (ended) return;
-            if (table.HandleThreadMessage(m, &code)) ended = true;
-        });
-    }
-    ~TableRun() {
-        table.DestroyAll();
-        PumpFor(100);  // late messages of the games just deleted
-        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
-        GuiHost().Answers().Clear();
-    }
-    // Posts OpenGameMsg to the main thread, as "New Game" does.
-    void PostNewGame() const {
-        platform::PostThreadMessage(GuiHost().MainThread(), platform::OpenGameMsg, 1, 0);
-    }
-    // Waits for a game's start-up to finish.
-    static bool WaitStarted(Game* game) {
-        return game && PumpUntil([game] { return game->Started.load(); });
-    }
-
-    GameTable table;
-    bool ended = false;
-    int code = -1;
-};
 
 // The check mark of a menu item found by command id in the popups of a menu bar.
 inline std::optional<bool> MenuChecked(platform::MenuHandle bar, int id) {

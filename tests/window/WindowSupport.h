@@ -38,6 +38,7 @@
 #include "platform/qt/WindowPicture.h"
 #include "surface/PixelSurface.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
 namespace kivo::test {
@@ -112,26 +113,6 @@ class ReferencePlayfield {
     std::unique_ptr<PixelSurface> surface;
     ToolDriver driver;
     std::uint32_t white_ = 0;
-};
-
-// A game table that receives the main thread's messages as the entry's loop does.
-class TableRun {
-  public:
-    TableRun() : table(0, GuiHost().MainThread()) {
-        GuiHost().SetThreadMessageHandler([this](const platform::Message& m) {
-            if (ended) return;
-            if (table.HandleThreadMessage(m, &code)) ended = true;
-        });
-    }
-    ~TableRun() {
-        table.DestroyAll();
-        PumpFor(100);  // late messages of the games just deleted
-        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
-        GuiHost().Answers().Clear();
-    }
-    GameTable table;
-    bool ended = false;
-    int code = -1;
 };
 
 inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
