@@ -280,10 +280,10 @@ TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
     EXPECT_EQ(run.table.Count(), 1);
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 500; }));
+    // The file fixes the count, so the load ends the calibration: wait for both.
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 500 && !game->Rate.Calibrating; }));
     EXPECT_EQ(GuiHost().GetWindowText(game->Window), "Kivo - " + text + " *");
     EXPECT_TRUE(game->Paused);
-    EXPECT_FALSE(game->Rate.Calibrating);
     EXPECT_EQ(std::string(game->Name), text);
 }
 
