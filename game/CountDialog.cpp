@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/Error.h"
+#include "game/Dialogs.h"
 #include "game/Game.h"
 
 namespace kivo {
@@ -14,16 +15,12 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 using platform::WindowHandle;
+using namespace count_dialog;
 
 constexpr int kOkButton = 1008;
 constexpr int kCancelButton = platform::IDCANCEL;
 constexpr int kNumberLabel = 1009;
-constexpr int kNumberEdit = 1006;
-constexpr int kCalibrateBox = 1007;
 constexpr int kKindLabel = 1038;
-constexpr int kNormalRadio = 1035;
-constexpr int kLightRadio = 1036;
-constexpr int kMixedRadio = 1037;
 
 // The controls that set a number or a kind: greyed while the game chooses the count itself.
 constexpr int kChoiceControls[] = {kNumberLabel, kNumberEdit, kKindLabel,

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "core/Error.h"
+#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "game/Names.h"
 #include "platform/File.h"
@@ -13,13 +14,9 @@ namespace {
 constexpr const char* kSource = "Game";
 
 using platform::Host;
+using namespace count_dialog;
 
-// Controls of the molecule count dialog.
-constexpr int kCountEdit = 1006;
-constexpr int kCalibrateBox = 1007;
-constexpr int kNormalRadio = 1035;
-constexpr int kLightRadio = 1036;
-constexpr int kMixedRadio = 1037;
+// Counts from the dialog must be below this.
 constexpr std::uint32_t kCountLimit = 100000;
 
 }  // namespace
@@ -51,8 +48,8 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
         } else {
             bool ok = false;
-            const auto number =
-                static_cast<std::uint32_t>(host.GetDlgItemInt(CountDialog, kCountEdit, &ok, false));
+            const auto number = static_cast<std::uint32_t>(
+                host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
                 host.MessageBox(Window,
                                 "Invalid specified molecules number (must be positive and less "
