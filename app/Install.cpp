@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +162,44 @@ std::string Entry(const std::string& name, const std::string& exec, const std::s
            "\nExec=" + exec + "\nIcon=" + kAppIconName + "\nTerminal=false\n" + extra;
 }
 
+// The value of key in the [Desktop Entry] group of a desktop entry's text; "" when absent.
+std::string EntryValue(const std::string& text, const std::string& key) {
+    std::istringstream in(text);
+    std::string line;
+    bool inMain = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMain || line.rfind(key, 0) != 0) continue;
+        std::size_t at = key.size();
+        while (at < line.size() && line[at] == ' ') ++at;
+        if (at >= line.size() || line[at] != '=') continue;  // a longer key, or "Key[locale]"
+        ++at;
+        while (at < line.size() && line[at] == ' ') ++at;
+        return line.substr(at);
+    }
+    return "";
+}
+
+// The file a program name from an Exec value starts: a path as it is, a bare name from $PATH.
+std::string ResolveProgram(const std::string& name) {
+    if (name.empty()) return "";
+    if (name.find('/') != std::string::npos) return name;
+    std::istringstream path(Env("PATH"));
+    std::string dir;
+    std::error_code ec;
+    while (std::getline(path, dir, ':')) {
+        if (dir.empty() || dir[0] != '/') continue;
+        const fs::path candidate = fs::path(dir) / name;
+        if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return "";
+}
+
 // Runs a database refresh tool when it exists; its absence or failure is no error.
 void RunQuietly(const std::vector<std::string>& argv) {
     std::vector<char*> args;
@@ -220,6 +259,59 @@ std::vector<std::string> InstallPaths::AllFiles() const {
             AppIcon(),      MimePackage(), UninstallEntry()};
 }
 
+std::string ExecProgram(const std::string& execValue) {
+    // The string-value escapes first, then the Exec quoting.
+    std::string value;
+    for (std::size_t i = 0; i < execValue.size(); ++i) {
+        const char c = execValue[i];
+        const char next = i + 1 < execValue.size() ? execValue[i + 1] : '\0';
+        if (c != '\\' || !std::strchr("sntr\\", next) || next == '\0') {
+            value += c;  // an unknown escape stays for the quoting rules
+            continue;
+        }
+        ++i;
+        value += next == 's'   ? ' '
+                 : next == 'n' ? '\n'
+                 : next == 't' ? '\t'
+                 : next == 'r' ? '\r'
+                               : '\\';
+    }
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == ' ') ++i;
+    std::string program;
+    if (i < value.size() && value[i] == '"') {
+        for (++i; i < value.size() && value[i] != '"'; ++i) {
+            if (value[i] == '\\' && i + 1 < value.size()) ++i;
+            program += value[i];
+        }
+        if (i >= value.size()) return "";  // no closing quote
+    } else {
+        for (; i < value.size() && value[i] != ' '; ++i) program += value[i];
+    }
+    // "%%" is a literal percent sign.
+    for (std::size_t at = program.find("%%"); at != std::string::npos;
+         at = program.find("%%", at + 1))
+        program.erase(at, 1);
+    return program;
+}
+
+std::string SystemEntry(const InstallPaths& paths) {
+    const std::string name = std::string("applications/") + kApplicationId + ".desktop";
+    std::vector<std::string> folders{paths.dataHome};
+    folders.insert(folders.end(), paths.dataDirs.begin(), paths.dataDirs.end());
+    for (const std::string& folder : folders) {
+        if (folder.empty() || folder[0] != '/') continue;
+        const std::string entry = folder + "/" + name;
+        std::error_code ec;
+        if (!fs::is_regular_file(entry, ec)) continue;
+        const std::string text = ReadFile(entry);
+        if (EntryValue(text, "Hidden") == "true") continue;  // the entry is withdrawn
+        const std::string program = ResolveProgram(ExecProgram(EntryValue(text, "Exec")));
+        if (!program.empty() && fs::equivalent(program, paths.program, ec) && !ec) return entry;
+    }
+    return "";
+}
+
 std::string QuoteExecArgument(const std::string& argument) {
     std::string quoted = "\"";
     for (char c : argument) {
@@ -254,6 +346,11 @@ InstallPaths ResolveInstallPaths() {
         if (home.empty()) throw Error(kSource, __LINE__, "Shell COM Error 3");
         p.dataHome = home + "/.local/share";
     }
+    std::istringstream dirs(Env("XDG_DATA_DIRS"));
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && dir[0] == '/') p.dataDirs.push_back(dir);
+    }
+    if (p.dataDirs.empty()) p.dataDirs = {"/usr/local/share", "/usr/share"};
     p.desktopDir = Env("XDG_DESKTOP_DIR");
     if (p.desktopDir.empty() || p.desktopDir[0] != '/') {
         std::string config = Env("XDG_CONFIG_HOME");
@@ -264,8 +361,10 @@ InstallPaths ResolveInstallPaths() {
             p.desktopDir = home + "/Desktop";
         }
     }
-    // The icons ship beside the program (an installed tree or a build tree).
+    // The icons ship beside the program (a build tree or a copied folder), or in the icon theme
+    // of the prefix the program is installed in.
     const fs::path dir = exe.parent_path();
+    const fs::path theme = dir.parent_path() / "share/icons/hicolor/48x48";
     for (const fs::path& base : {dir / "icons", dir / "resources/icons"}) {
         if (fs::is_regular_file(base / "kivo.png", ec) && p.appIconSource.empty()) {
             p.appIconSource = (base / "kivo.png").string();
@@ -274,6 +373,11 @@ InstallPaths ResolveInstallPaths() {
             p.fileIconSource = (base / "kivo-file.png").string();
         }
     }
+    if (p.appIconSource.empty() && fs::is_regular_file(theme / "apps/kivo.png", ec))
+        p.appIconSource = (theme / "apps/kivo.png").string();
+    if (p.fileIconSource.empty() &&
+        fs::is_regular_file(theme / "mimetypes" / (std::string(kMimeIconName) + ".png"), ec))
+        p.fileIconSource = (theme / "mimetypes" / (std::string(kMimeIconName) + ".png")).string();
     return p;
 }
 
@@ -292,9 +396,24 @@ void Install(const InstallPaths& paths, bool uninstall, bool startMenu, bool des
     }
 
     const std::string program = QuoteExecArgument(paths.program);
-    WriteFileAtomically(
-        paths.UninstallEntry(),
-        Entry("Kivo Game (remove only)", program + " -uninstall", "Categories=Game;\n"), false);
+    const std::string workingDir = fs::path(paths.program).parent_path().string();
+    // The menu and desktop-folder entry; uninstalling is one of its actions, not a menu item.
+    const std::string menu =
+        Entry("Kivo", program,
+              "Path=" + DesktopValue(workingDir) +
+                  "\nCategories=Game;Simulation;\nActions=Uninstall;\n\n[Desktop Action "
+                  "Uninstall]\nName=Uninstall Kivo\nExec=" +
+                  program + " -uninstall\n");
+    if (!SystemEntry(paths).empty()) {
+        // The system's entries stand for the association and the menu entry.
+        if (desktop) WriteFileAtomically(paths.DesktopEntry(), menu, true);
+        return;
+    }
+
+    WriteFileAtomically(paths.UninstallEntry(),
+                        Entry("Kivo Game (remove only)", program + " -uninstall",
+                              "Categories=Game;\nNoDisplay=true\n"),
+                        false);
 
     std::string escapedComment = XmlEscape(kDescription);
     std::error_code ec;
@@ -310,9 +429,6 @@ void Install(const InstallPaths& paths, bool uninstall, bool startMenu, bool des
                               std::string("MimeType=") + kMimeType + ";\nNoDisplay=true\n"),
                         false);
 
-    const std::string workingDir = fs::path(paths.program).parent_path().string();
-    const std::string menu = Entry(
-        "Kivo", program, "Path=" + DesktopValue(workingDir) + "\nCategories=Game;Simulation;\n");
     if (startMenu) WriteFileAtomically(paths.MenuEntry(), menu, false);
     if (desktop) WriteFileAtomically(paths.DesktopEntry(), menu, true);
     RefreshDatabases(paths);

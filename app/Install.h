@@ -1,5 +1,7 @@
 // Per-user desktop integration: the game-file type, the entries that open game files and remove
-// the program, and the optional menu and desktop-folder entries.
+// the program, and the optional menu and desktop-folder entries. A system-wide installation (a
+// package, or `cmake --install`) brings its own entries; a program started from one writes none
+// of its own.
 #pragma once
 
 #include <string>
@@ -14,6 +16,9 @@ struct InstallPaths {
     std::string desktopDir;      // the XDG desktop folder, or ~/Desktop
     std::string appIconSource;   // the program's icon (PNG), or "" for none
     std::string fileIconSource;  // the game file's icon (PNG), or "" for none
+    // The folders a system-wide installation may have put its entries in: $XDG_DATA_DIRS, or
+    // /usr/local/share and /usr/share.
+    std::vector<std::string> dataDirs;
 
     std::string MimePackage() const;     // the game-file type
     std::string MimeIcon() const;        // its icon
@@ -26,11 +31,28 @@ struct InstallPaths {
     std::vector<std::string> AllFiles() const;
 };
 
+// The application id, from the organisation ("Tandrel") the settings are kept under; it names
+// the installed desktop entry and metainfo.
+inline constexpr const char* kApplicationId = "org.tandrel.Kivo";
+
+// The desktop entry of a system-wide installation of this very program: the first
+// "applications/org.tandrel.Kivo.desktop" under dataHome or a folder of dataDirs whose Exec
+// starts paths.program (the same file, followed through links; a bare name is looked up in
+// $PATH). "" when there is none.
+std::string SystemEntry(const InstallPaths& paths);
+
+// The program that a desktop entry's Exec value starts (its first argument, unquoted and
+// unescaped); "" when the value is empty or badly quoted.
+std::string ExecProgram(const std::string& execValue);
+
 // Resolves the paths for this process; raises an Error ("winmain") when they cannot be found.
 InstallPaths ResolveInstallPaths();
 
 // Installs (or with uninstall, removes) the integration. The menu and desktop entries are
 // added only when asked; an installation never removes an entry the user declined this time.
+// With a system-wide installation of the program (SystemEntry), installing writes only the
+// desktop-folder entry, and only when asked: the system's entries already associate game files
+// and show Kivo in the menus. Uninstalling removes only the per-user files.
 // The type's description is written only when the type did not exist yet. Removing what was
 // never installed is no error.
 void Install(bool uninstall, bool startMenu, bool desktop);

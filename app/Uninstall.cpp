@@ -32,12 +32,21 @@ int Uninstall() {
                         "Question from Kivo",
                         platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return 0;
-    Install(true, false, false);
+    const InstallPaths paths = ResolveInstallPaths();
+    Install(paths, true, false, false);
     const std::string directory = ProgramDirectory();
     // Nothing deletes a directory at the next restart here: the user is told to do it, and the
-    // program's files are never deleted by the program itself.
-    const std::string text = "Unable to delete program files (in " + directory +
-                             ") - you will have to do this yourself!";
+    // program's files are never deleted by the program itself. A system-wide installation is the
+    // business of whatever installed it.
+    const std::string system = SystemEntry(paths);
+    const std::string text =
+        system.empty() ? "Unable to delete program files (in " + directory +
+                             ") - you will have to do this yourself!"
+                       : "Kivo's entries for this user are removed. Kivo itself is installed for "
+                         "every user of this computer (" +
+                             system +
+                             "): remove it with the package manager or the installation that "
+                             "put it there.";
     host.MessageBox(platform::kNoWindow, text.c_str(), "Message from Kivo",
                     platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return 0;
