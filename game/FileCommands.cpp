@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/Error.h"
 #include "game/Game.h"
+#include "game/Help.h"
 #include "game/Names.h"
 #include "platform/File.h"
 
@@ -71,18 +73,18 @@ bool TakeGamePath(Game& game, const std::string& chosen) {
     return true;
 }
 
-// The help document: relative to the current directory, else beside the program.
-std::filesystem::path HelpDocument() {
-    namespace fs = std::filesystem;
+std::filesystem::path ProgramPath() {
     std::error_code ec;
-    fs::path local = fs::absolute(kHelpDocument, ec);
-    if (!ec && fs::is_regular_file(local, ec)) return local;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path beside = program.parent_path() / kHelpDocument;
-        if (fs::is_regular_file(beside, ec)) return beside;
-    }
-    return local;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : program;
+}
+
+// The first help document that exists; an empty path when there is none.
+std::filesystem::path HelpDocument() {
+    std::error_code ec;
+    for (const std::filesystem::path& place : HelpDocumentPlaces(ProgramPath()))
+        if (std::filesystem::is_regular_file(place, ec)) return place;
+    return {};
 }
 
 std::string FileUrl(const std::filesystem::path& path) {
@@ -171,9 +173,34 @@ void Game::SaveGame() {
     }
 }
 
+std::vector<std::filesystem::path> HelpDocumentPlaces(const std::filesystem::path& program) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> places{fs::absolute(kHelpDocument, ec)};
+    if (ec) places[0] = kHelpDocument;
+    if (!program.empty()) {
+        const fs::path dir = program.parent_path();
+        places.push_back(dir / kHelpDocument);
+        places.push_back(dir.parent_path() / "share/kivo" / kHelpDocument);
+    }
+    return places;
+}
+
 void Game::ShowHelp() {
-    // A failure is not reported.
-    Host().ShellOpen(Window, HelpDocument().string());
+    // The player learns where the document is when nothing shows it.
+    const std::filesystem::path help = HelpDocument();
+    std::string text;
+    if (help.empty()) {
+        text = "Kivo's help document was not found. It is looked for as:";
+        for (const std::filesystem::path& place : HelpDocumentPlaces(ProgramPath()))
+            text += '\n' + place.string();
+    } else if (!Host().ShellOpen(Window, help.string())) {
+        text = "No program could open Kivo's help document:\n";
+        text += help.string();
+    } else {
+        return;
+    }
+    Host().MessageBox(Window, text.c_str(), "Message from Kivo", platform::MB_OK);
 }
 
 void Game::ShowAbout() {

@@ -306,17 +306,38 @@ TEST(FileCommands, AQuickLoadEntryLoadsThatFileFromTheCurrentDirectory) {
     EXPECT_EQ(std::string(w.game->Name), "quick.kivogame");
 }
 
-TEST(FileCommands, HelpOpensTheDocumentOfTheCurrentDirectoryAndReportsNoFailure) {
+TEST(FileCommands, HelpOpensTheDocumentOfTheCurrentDirectoryOrNamesItsPlace) {
     CurrentDirectory dir;
-    fs::create_directory(dir.Path() / "Docs");
-    std::ofstream(dir.Path() / "Docs" / "index.html") << "<html></html>";
+    const std::string help = (dir.Path() / "Docs" / "index.html").string();
     WindowGame w;
-    GuiHost().Answers().PushShell(false);  // nothing could open it: not reported
+
+    // No document anywhere: the box names every place it was looked for.
+    GuiHost().Answers().PushBox(platform::IDOK);
+    w.Tap(Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
+    const std::string missing = BoxTexts("Message from Kivo")[0];
+    EXPECT_EQ(missing.rfind("Kivo's help document was not found.", 0), 0u) << missing;
+    EXPECT_NE(missing.find("\n" + help + "\n"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("/share/kivo/Docs/index.html"), std::string::npos) << missing;
+    EXPECT_TRUE(ShellTargets().empty());
+
+    fs::create_directory(dir.Path() / "Docs");
+    std::ofstream(help) << "<html></html>";
+    // Opened: nothing to say.
+    GuiHost().Answers().PushShell(true);
     w.Tap(Qt::Key_F1);
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
-    EXPECT_EQ(ShellTargets()[0], (dir.Path() / "Docs" / "index.html").string());
+    EXPECT_EQ(ShellTargets()[0], help);
     ASSERT_TRUE(w.Settle());
-    EXPECT_TRUE(BoxTexts("Message from Kivo").empty());
+    EXPECT_EQ(BoxTexts("Message from Kivo").size(), 1u);
+
+    // Nothing could open it: the player is told where it is.
+    GuiHost().Answers().PushShell(false);
+    GuiHost().Answers().PushBox(platform::IDOK);
+    w.Tap(Qt::Key_F1);
+    ASSERT_TRUE(PumpUntil([] { return BoxTexts("Message from Kivo").size() == 2; }));
+    EXPECT_EQ(BoxTexts("Message from Kivo")[1],
+              "No program could open Kivo's help document:\n" + help);
     EXPECT_TRUE(w.Alive());
 }
 
