@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,35 @@ TEST_F(Entry, AnInstallationThatCannotFindTheHomeEndsWithOne) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Error:");
     EXPECT_NE(Boxes()[0].text.find("Shell COM Error 3"), std::string::npos);
+}
+
+TEST_F(Entry, BesideASystemInstallationAStartWritesNothingAndUninstallSaysWhoRemovesIt) {
+    const fs::path system = fs::path(HomeRoot()) / "system share";
+    const fs::path entry = system / "applications" / "org.tandrel.Kivo.desktop";
+    fs::create_directories(entry.parent_path());
+    std::ofstream(entry) << "[Desktop Entry]\nExec=" << QuoteExecArgument(paths_.program)
+                         << " %f\n";
+    const char* old = std::getenv("XDG_DATA_DIRS");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_DIRS", system.c_str(), 1);
+
+    EXPECT_EQ(RunEntry({}, "Kivo - KivoGame0 *").code, 0);
+    for (const std::string& file : paths_.AllFiles()) EXPECT_FALSE(Exists(file)) << file;
+
+    GuiHost().Answers().PushBox(platform::IDYES);
+    GuiHost().Answers().PushBox(platform::IDOK);
+    EXPECT_EQ(RunEntry({"-uninstall"}).code, 0);
+    EXPECT_TRUE(Exists(entry.string()));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(
+        Boxes()[1].text.find("installed for every user of this computer (" + entry.string() + ")"),
+        std::string::npos)
+        << Boxes()[1].text;
+
+    if (old)
+        ::setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
 }
 
 }  // namespace
