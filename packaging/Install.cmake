@@ -29,13 +29,21 @@ install(FILES ${KIVO_RESOURCE_DIR}/icons/kivo.svg DESTINATION ${KIVO_ICONS}/scal
 install(FILES ${KIVO_RESOURCE_DIR}/icons/kivo-file.svg
         DESTINATION ${KIVO_ICONS}/scalable/mimetypes RENAME application-x-kivogame.svg)
 
-# The manual page, compressed as Debian wants it (man reads it either way).
+# The manual page and the package's change log, compressed as Debian wants them (man reads the
+# page either way).
 set(KIVO_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/kivo.6.gz)
-add_custom_command(OUTPUT ${KIVO_MAN_PAGE}
-  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${KIVO_PACKAGING}/kivo.6 ${KIVO_MAN_PAGE}
-  DEPENDS ${KIVO_PACKAGING}/kivo.6 VERBATIM)
-add_custom_target(kivo_man_page ALL DEPENDS ${KIVO_MAN_PAGE})
+set(KIVO_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+foreach(pair "kivo.6|${KIVO_MAN_PAGE}" "changelog|${KIVO_CHANGELOG}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  add_custom_command(OUTPUT ${target}
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${KIVO_PACKAGING}/${source} ${target}
+    DEPENDS ${KIVO_PACKAGING}/${source} VERBATIM)
+endforeach()
+add_custom_target(kivo_compressed_docs ALL DEPENDS ${KIVO_MAN_PAGE} ${KIVO_CHANGELOG})
 install(FILES ${KIVO_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${KIVO_CHANGELOG} DESTINATION ${KIVO_DATA}/doc/kivo)
 
 # The copyright file in Debian's machine-readable format, its licence text taken from LICENSE.
 file(READ ${KIVO_ROOT}/LICENSE KIVO_LICENSE_BODY)

@@ -8,7 +8,7 @@ bash scripts/deps.sh
 build=${KIVO_PACKAGE_BUILD:-build/release}
 out=$(realpath -m "${1:-build/package}")
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kivo kivo_man_page
+cmake --build "$build" -j "$(nproc)" --target kivo kivo_compressed_docs
 mkdir -p "$out"
 log="$out/cpack.log"
 (cd "$build" && cpack -G DEB -B "$out" >"$log" 2>&1) || { cat "$log"; exit 1; }

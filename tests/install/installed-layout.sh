@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 expected=(
   bin/kivo
   share/applications/org.tandrel.Kivo.desktop
+  share/doc/kivo/changelog.gz
   share/doc/kivo/copyright
   share/kivo/Docs/index.html
   share/man/man6/kivo.6.gz
