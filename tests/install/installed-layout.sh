@@ -10,7 +10,7 @@ trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/pre fix"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(
   bin/kivo
