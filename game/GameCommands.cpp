@@ -44,8 +44,11 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
         Rate.Calibrating =
             host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
         if (Rate.Calibrating) {
-            Rate.Restart();
+            Rate.Restart(kStartMolecules);
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
+            // The baseline is measured over a second that starts now, at 100 molecules.
+            TimeMark.reset();
+            FrameCounter = 0;
         } else {
             bool ok = false;
             const auto number = static_cast<std::uint32_t>(
