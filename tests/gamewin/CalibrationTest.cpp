@@ -2,6 +2,7 @@
 // read-out, on a clock whose time moves only by the frames the game shows.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -202,32 +203,53 @@ QWidget* VisibleWindowTitled(const QString& title) {
     return nullptr;
 }
 
+// Opens the count dialog, sets "Choose value based on this system" and, without it, the number,
+// and presses OK; waits for the dialog to close.
+void ConfirmCountDialog(Game* game, bool calibrate, const QString& number = {}) {
+    const QString caption = QStringLiteral("Set Number of Molecules ...");
+    PostCommand(game, 40020);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
+    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
+    const auto control = [&](int id) {
+        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
+    };
+    auto* box = qobject_cast<QAbstractButton*>(control(1007));
+    auto* edit = qobject_cast<QLineEdit*>(control(1006));
+    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
+    ASSERT_TRUE(box && edit && ok);
+    if (box->isChecked() != calibrate) QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(box->isChecked(), calibrate);
+    if (!calibrate) {
+        ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
+        edit->setText(number);
+    }
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
+}
+
 TEST(Calibration, ChoosingTheValueInTheCountDialogRunsTheSameSearch) {
+    // 60 Hz up to the edge, 50 frames a second above it, and 10 from 20,000 molecules.
     std::atomic<std::uint32_t> edge{2000};
-    CalibrationRun run(SixtyHertzUpTo(edge));
+    CalibrationRun run([paced = SixtyHertzUpTo(edge)](std::uint32_t count) mutable {
+        return count >= 20000 ? 100u : paced(count);
+    });
     ASSERT_TRUE(run.Started());
     PostCommand(run.game(), 40018);
     ASSERT_TRUE(run.WaitCalibrationEnd());
     ASSERT_EQ(run.Counts().back(), 2000u);
+    // The player sets 20,000 molecules and the game runs at 10 frames a second for a while.
+    ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(run.game(), false, "20000"));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto s = run.Snapshots();
+        return s.size() > 30 && s.back().count == 20000 && s[s.size() - 30].count == 20000;
+    }));
 
     // The machine now holds its rate up to 5,000 molecules; "Choose value based on this
-    // system" in the count dialog, then OK.
+    // system". The baseline is measured over a second of its own at 100 molecules, not the
+    // second in which the slow 20,000 gave way to the 100.
     edge = 5000;
-    const QString caption = QStringLiteral("Set Number of Molecules ...");
-    PostCommand(run.game(), 40020);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
-    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
-    auto* box =
-        qobject_cast<QAbstractButton*>(GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, 1007)));
-    auto* ok =
-        qobject_cast<QAbstractButton*>(GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, 1008)));
-    ASSERT_TRUE(box && ok);
-    ASSERT_FALSE(box->isChecked());
-    QTest::mouseClick(box, Qt::LeftButton);
-    ASSERT_TRUE(box->isChecked());
     const std::size_t before = run.Snapshots().size();
-    QTest::mouseClick(ok, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(run.game(), true));
 
     // Back to 100 molecules, a fresh baseline, the notice again, and the new count found.
     ASSERT_TRUE(PumpUntil(
