@@ -54,10 +54,14 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             const auto number = static_cast<std::uint32_t>(
                 host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
-                host.MessageBox(Window,
+                // Over the dialog whose number it is about; afterwards the keyboard is back in
+                // that number, so that Enter and Escape reach the dialog again.
+                host.MessageBox(CountDialog,
                                 "Invalid specified molecules number (must be positive and less "
                                 "than 100,000). Please reenter",
                                 "Message from Kivo", platform::MB_OK);
+                host.SetForegroundWindow(CountDialog);
+                host.SetFocus(host.GetDlgItem(CountDialog, kNumberEdit));
                 return;  // the dialog stays open
             }
             KindChoice kind = KindChoice::Mixed;
@@ -68,6 +72,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
             Engine->SetMoleculeCount(number, kind);
+            CountKind = kind;
             host.InvalidateRect(Window, nullptr, false);
             if (CalibrationDialog) {
                 host.DestroyWindow(CalibrationDialog);
