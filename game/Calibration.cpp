@@ -45,6 +45,8 @@ std::optional<std::uint32_t> CountSearch::Next() const {
 }
 
 void CountSearch::StartCandidate(std::uint32_t nowMs) {
+    retries_ = 0;
+    recounts_ = 0;
     settling_ = true;
     phaseStart_ = nowMs;
     frames_ = 0;
@@ -73,7 +75,9 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
         ++retries_;
         spentMs_ += kInterruptMs;
         if (spentMs_ >= kBudgetMs) return finish();
-        StartCandidate(nowMs);
+        settling_ = true;
+        phaseStart_ = nowMs;
+        frames_ = 0;
         return step;
     }
     spentMs_ += gap;
@@ -90,12 +94,22 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
     const std::uint32_t elapsed = nowMs - phaseStart_;
     if (elapsed < kWindowMs) return step;
 
+    const std::uint64_t perSecond = static_cast<std::uint64_t>(frames_) * 1000u;
+    const std::uint64_t needed = static_cast<std::uint64_t>(threshold_) * elapsed;
+    // frames / elapsed >= threshold per second, in integers.
+    const bool held = perSecond >= needed;
+    if (!held && 10 * perSecond >= 9 * needed && recounts_ < kMaxRecounts) {
+        // Just short of the threshold: a late frame or two may be the machine's other work
+        // rather than the count. The candidate fails only if no window of it holds.
+        ++recounts_;
+        phaseStart_ = nowMs;
+        frames_ = 0;
+        return step;
+    }
     step.measured = true;
     step.tried = candidate_;
     step.rate = static_cast<double>(frames_) * 1000.0 / static_cast<double>(elapsed);
-    // frames / elapsed >= threshold per second, in integers.
-    step.held = static_cast<std::uint64_t>(frames_) * 1000u >=
-                static_cast<std::uint64_t>(threshold_) * elapsed;
+    step.held = held;
     if (step.held)
         good_ = candidate_;
     else
@@ -103,7 +117,6 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
     const std::optional<std::uint32_t> next = Next();
     if (!next) return finish();
     candidate_ = *next;
-    retries_ = 0;
     StartCandidate(nowMs);
     step.setCount = true;
     step.count = candidate_;

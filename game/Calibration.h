@@ -23,6 +23,8 @@ class CountSearch {
     // machine busy elsewhere): the candidate is measured again, at most kMaxRetries times.
     static constexpr std::uint32_t kInterruptMs = 500;
     static constexpr int kMaxRetries = 2;
+    // A rate just short of the threshold (within 10 %) is measured again, at most this often.
+    static constexpr int kMaxRecounts = 2;
     // Time spent (an interruption measured again counting as kInterruptMs) after which the
     // search ends with the largest count that held so far: with the baseline before it, a
     // calibration ends within 30 seconds however slow the machine.
@@ -68,6 +70,7 @@ class CountSearch {
     std::uint32_t phaseStart_ = 0;
     std::uint32_t frames_ = 0;
     int retries_ = 0;
+    int recounts_ = 0;
     std::uint32_t spentMs_ = 0;
 };
 

@@ -113,19 +113,23 @@ TEST(CalibrationSearch, AMachineWhoseEveryFrameLooksLikeAnInterruptionStillEndsI
 
 TEST(CalibrationSearch, APauseOrAStallDuringTheCalibrationDoesNotChangeTheResult) {
     const Machine machine = [](std::uint32_t c) { return c <= 37300 ? k60Hz : 1000.0 / 50; };
-    // At these frames the clock jumps by five seconds before the frame, as when the game was
-    // paused: during the baseline second, while a candidate settles or is measured.
-    for (int pauseAt : {30, 75, 80, 100, 140, 200, 333, 500}) {
-        SCOPED_TRACE(pauseAt);
-        Loop loop;
-        int frame = 0;
-        loop.beforeFrame = [&](Loop& l) {
-            if (++frame == pauseAt) l.nowMs += 5000;
-        };
-        const double took = loop.RunToEnd(machine);
-        EXPECT_FALSE(loop.rate.Calibrating);
-        EXPECT_EQ(loop.count, 37300u);
-        EXPECT_LE(took, 30000 + 5000);
+    // Before these frames the clock jumps on: five seconds as when the game was paused, or a
+    // late frame or two as when the machine did other work, during the baseline second, while
+    // a candidate settles or is measured, early and near the end of the search.
+    const int stalls[] = {5000, 15, 30};
+    for (int stall : stalls) {
+        for (int at : {30, 75, 80, 100, 140, 200, 333, 500}) {
+            SCOPED_TRACE(std::to_string(stall) + " ms before frame " + std::to_string(at));
+            Loop loop;
+            int frame = 0;
+            loop.beforeFrame = [&](Loop& l) {
+                if (++frame == at) l.nowMs += stall;
+            };
+            const double took = loop.RunToEnd(machine);
+            EXPECT_FALSE(loop.rate.Calibrating);
+            EXPECT_EQ(loop.count, 37300u);
+            EXPECT_LE(took, 30000 + stall);
+        }
     }
 }
 
