@@ -98,9 +98,9 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
     const std::uint64_t needed = static_cast<std::uint64_t>(threshold_) * elapsed;
     // frames / elapsed >= threshold per second, in integers.
     const bool held = perSecond >= needed;
-    if (!held && 10 * perSecond >= 9 * needed && recounts_ < kMaxRecounts) {
-        // Just short of the threshold: a late frame or two may be the machine's other work
-        // rather than the count. The candidate fails only if no window of it holds.
+    if (!held && recounts_ < kMaxRecounts) {
+        // A few late frames may be the machine's other work rather than the count: the
+        // candidate fails only if no window of it holds.
         ++recounts_;
         phaseStart_ = nowMs;
         frames_ = 0;

@@ -23,7 +23,7 @@ class CountSearch {
     // machine busy elsewhere): the candidate is measured again, at most kMaxRetries times.
     static constexpr std::uint32_t kInterruptMs = 500;
     static constexpr int kMaxRetries = 2;
-    // A rate just short of the threshold (within 10 %) is measured again, at most this often.
+    // A rate below the threshold is measured again, at most this often, before it fails.
     static constexpr int kMaxRecounts = 2;
     // Time spent (an interruption measured again counting as kInterruptMs) after which the
     // search ends with the largest count that held so far: with the baseline before it, a

@@ -116,7 +116,7 @@ TEST(CalibrationSearch, APauseOrAStallDuringTheCalibrationDoesNotChangeTheResult
     // Before these frames the clock jumps on: five seconds as when the game was paused, or a
     // late frame or two as when the machine did other work, during the baseline second, while
     // a candidate settles or is measured, early and near the end of the search.
-    const int stalls[] = {5000, 15, 30};
+    const int stalls[] = {5000, 15, 30, 80};
     for (int stall : stalls) {
         for (int at : {30, 75, 80, 100, 140, 200, 333, 500}) {
             SCOPED_TRACE(std::to_string(stall) + " ms before frame " + std::to_string(at));
