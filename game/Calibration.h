@@ -51,9 +51,6 @@ class CountSearch {
     void Stop() { running_ = false; }
 
     bool Running() const { return running_; }
-    // The count being tried while running.
-    std::uint32_t Candidate() const { return candidate_; }
-    std::uint32_t Good() const { return good_; }
 
   private:
     // The next count to try, or nothing when the search is done.
