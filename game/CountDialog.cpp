@@ -35,7 +35,11 @@ void InitCountDialog(WindowHandle dialog, const Game& game) {
         game.Rate.Calibrating ? platform::BST_CHECKED : platform::BST_UNCHECKED;
     if (!host.CheckDlgButton(dialog, kCalibrateBox, calibrating))
         throw Error(kSource, __LINE__, nullptr);
-    if (!host.CheckRadioButton(dialog, kNormalRadio, kMixedRadio, kMixedRadio))
+    // The kind chosen last in this game.
+    const int kind = game.CountKind == KindChoice::Normal  ? kNormalRadio
+                     : game.CountKind == KindChoice::Light ? kLightRadio
+                                                           : kMixedRadio;
+    if (!host.CheckRadioButton(dialog, kNormalRadio, kMixedRadio, kind))
         throw Error(kSource, __LINE__, nullptr);
     // The enabling rule runs once the dialog is up.
     host.PostMessage(dialog, platform::WM_COMMAND, kCalibrateBox, 0);

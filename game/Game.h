@@ -179,6 +179,8 @@ class Game {
     // The loop's frame counter and time mark (none yet: empty), used by SecondTick.
     std::int32_t FrameCounter = 0;
     std::optional<std::uint32_t> TimeMark;
+    // The kind of molecules last chosen in the count dialog, offered when it opens again.
+    KindChoice CountKind = KindChoice::Mixed;
     // The thread's exit code once it has ended: 0, the quit code, or 1 after an error.
     std::atomic<int> ExitCode{0};
     // The start-up has finished and the loop runs (the window handles are set from here on).

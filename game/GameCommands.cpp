@@ -44,17 +44,24 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
         Rate.Calibrating =
             host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
         if (Rate.Calibrating) {
-            Rate.Restart();
+            Rate.Restart(kStartMolecules);
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
+            // The baseline is measured over a second that starts now, at 100 molecules.
+            TimeMark.reset();
+            FrameCounter = 0;
         } else {
             bool ok = false;
             const auto number = static_cast<std::uint32_t>(
                 host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
-                host.MessageBox(Window,
+                // Over the dialog whose number it is about; afterwards the keyboard is back in
+                // that number, so that Enter and Escape reach the dialog again.
+                host.MessageBox(CountDialog,
                                 "Invalid specified molecules number (must be positive and less "
                                 "than 100,000). Please reenter",
                                 "Message from Kivo", platform::MB_OK);
+                host.SetForegroundWindow(CountDialog);
+                host.SetFocus(host.GetDlgItem(CountDialog, kNumberEdit));
                 return;  // the dialog stays open
             }
             KindChoice kind = KindChoice::Mixed;
@@ -65,6 +72,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
             Engine->SetMoleculeCount(number, kind);
+            CountKind = kind;
             host.InvalidateRect(Window, nullptr, false);
             if (CalibrationDialog) {
                 host.DestroyWindow(CalibrationDialog);

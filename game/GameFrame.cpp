@@ -17,6 +17,19 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 
+// Carries out what a second or a frame of the calibration asks: a new molecule count, and at
+// the end the notice goes and the window is made not topmost and enabled.
+void ApplyCalibration(Game& game, const FrameRate::Outcome& outcome) {
+    if (outcome.setCount) game.Engine->SetMoleculeCount(outcome.count, KindChoice::Mixed);
+    if (!outcome.ended) return;
+    auto& host = Host();
+    host.SetWindowPos(game.Window, platform::HWND_NOTOPMOST, 0, 0, 0, 0,
+                      platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_NOACTIVATE);
+    host.EnableWindow(game.Window, true);
+    if (game.CalibrationDialog) host.DestroyWindow(game.CalibrationDialog);
+    game.CalibrationDialog = platform::kNoWindow;
+}
+
 }  // namespace
 
 void Game::RunFrame() {
@@ -101,6 +114,8 @@ void Game::UpdateMenuChecks() {
 void Game::SecondTick() {
     platform::Clock& clock = platform::CurrentClock();
     const std::uint32_t now = clock.TimeGetTime();
+    // The calibration's search measures frame by frame (a few comparisons when not calibrating).
+    ApplyCalibration(*this, Rate.Frame(now, Engine->count));
     if (!TimeMark) {
         TimeMark = now;
         return;
@@ -109,23 +124,15 @@ void Game::SecondTick() {
     const std::int32_t frames = FrameCounter;
     FrameCounter = 0;
 
-    auto& host = Host();
-    const bool calibrating = Rate.Calibrating;
     const FrameRate::Outcome outcome = Rate.Second(frames, Engine->count);
-    if (calibrating && !CalibrationDialog) {
+    if (outcome.showNotice && !CalibrationDialog) {
         // A notice that cannot be made is tried again the next second.
+        auto& host = Host();
         CalibrationDialog =
             host.CreateDialogParam(kCalibrationNotice, Window, &Game::CalibrationNoticeProc, 0);
         if (CalibrationDialog) host.SetForegroundWindow(Window);
     }
-    if (outcome.setCount) Engine->SetMoleculeCount(outcome.count, KindChoice::Mixed);
-    if (outcome.ended) {
-        host.SetWindowPos(Window, platform::HWND_NOTOPMOST, 0, 0, 0, 0,
-                          platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_NOACTIVATE);
-        host.EnableWindow(Window, true);
-        if (CalibrationDialog) host.DestroyWindow(CalibrationDialog);
-        CalibrationDialog = platform::kNoWindow;
-    }
+    ApplyCalibration(*this, outcome);
     if (DebugMode.load(std::memory_order_relaxed)) {
         char text[64];
         FormatReadOut(text, sizeof text, Engine->count, outcome.fps);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <algorithm>
 #include <iterator>
@@ -40,7 +42,7 @@ class CountDialogTest : public ::testing::Test {
     struct Shown {
         std::string count;
         bool calibrating = false;
-        bool mixed = false;
+        int kind = 0;  // the radio button checked
     };
     Shown OpenAndRead() {
         DialogView d = Open();
@@ -48,7 +50,8 @@ class CountDialogTest : public ::testing::Test {
         if (!d) return s;
         s.count = Edit(d)->text().toStdString();
         s.calibrating = Button(d, 1007)->isChecked();
-        s.mixed = Button(d, 1037)->isChecked();
+        for (int id : {1035, 1036, 1037})
+            if (Button(d, id)->isChecked()) s.kind = id;
         QTest::mouseClick(Button(d, 2), Qt::LeftButton);
         EXPECT_TRUE(WaitForDialogGone(kCaption));
         return s;
@@ -118,12 +121,44 @@ TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
     for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
 }
 
-TEST_F(CountDialogTest, ReopensWithTheEngineCountAndMixedWhateverWasChosen) {
+TEST_F(CountDialogTest, ReopensWithTheEngineCountAndTheKindChosenLastInThisGame) {
     SetCount("500", 1036);  // Light
-    const Shown s = OpenAndRead();
+    Shown s = OpenAndRead();
     EXPECT_EQ(s.count, "500");
     EXPECT_FALSE(s.calibrating);
-    EXPECT_TRUE(s.mixed);
+    EXPECT_EQ(s.kind, 1036);
+    SetCount("600", 1035);  // Normal
+    EXPECT_EQ(OpenAndRead().kind, 1035);
+    // A kind picked and then cancelled, or left with "Choose value based on this system", is
+    // not a choice.
+    {
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        QTest::mouseClick(Button(d, 1037), Qt::LeftButton);
+        QTest::mouseClick(Button(d, 2), Qt::LeftButton);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    EXPECT_EQ(OpenAndRead().kind, 1035);
+    {
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        QTest::mouseClick(Button(d, 1036), Qt::LeftButton);
+        QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
+        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    s = OpenAndRead();
+    EXPECT_TRUE(s.calibrating);
+    EXPECT_EQ(s.kind, 1035);
+
+    // Another game has a choice of its own.
+    RunningGame other("KivoGame1");
+    ASSERT_TRUE(other.Started());
+    other.Command(kChangeCountCommand);
+    DialogView d = WaitForDialog(kCaption);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(Button(d, 1037)->isChecked());
 }
 
 TEST_F(CountDialogTest, EnterActsAsOkAndEscapeAsCancel) {
@@ -182,6 +217,44 @@ TEST_F(CountDialogTest, RejectsNumbersOutOfRangeAndTextLeavingTheDialogAsItWas) 
     QTest::mouseClick(Button(d, 2), Qt::LeftButton);
     ASSERT_TRUE(WaitForDialogGone(kCaption));
     EXPECT_EQ(OpenAndRead().count, "100") << "a rejected number must not change the count";
+}
+
+// The visible message box, or null.
+QMessageBox* ShownMessageBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// A key where the keyboard is: the focused widget, or else the active window.
+void KeyWhereTheFocusIs(Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    ASSERT_TRUE(target) << "no window has the keyboard";
+    QTest::keyClick(target, key);
+}
+
+TEST_F(CountDialogTest, AfterTheInvalidNumberMessageTheKeysReachTheDialogAgain) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter");
+        DialogView d = Open();
+        ASSERT_TRUE(d);
+        ChooseOwnNumber(d);
+        Edit(d)->setText("0");
+        QTest::keyClick(Edit(d), Qt::Key_Return);
+        // The real message box this time; its OK button answers it.
+        ASSERT_TRUE(PumpUntil([] { return ShownMessageBox() != nullptr; }));
+        QMessageBox* box = ShownMessageBox();
+        EXPECT_EQ(box->text().toStdString(), kInvalidText);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([] { return ShownMessageBox() == nullptr; }));
+        // The keyboard is back in the number, ready for another one.
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == Edit(d); }));
+        if (key == Qt::Key_Return) Edit(d)->setText("321");
+        ASSERT_NO_FATAL_FAILURE(KeyWhereTheFocusIs(key));
+        ASSERT_TRUE(WaitForDialogGone(kCaption));
+    }
+    EXPECT_EQ(OpenAndRead().count, "321");
 }
 
 TEST_F(CountDialogTest, OkWithCalibrationCheckedRestartsWithAHundredMolecules) {

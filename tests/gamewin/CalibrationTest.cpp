@@ -1,5 +1,10 @@
 // The once-a-second work of a running game: the calibration with its notice and the debug
 // read-out, on a clock whose time moves only by the frames the game shows.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -117,47 +122,156 @@ class CalibrationRun {
     std::vector<Snapshot> snapshots_;
 };
 
-TEST(Calibration, AddsOneHundredEverySecondUntilTheRateFallsBelowNinetyFivePercent) {
-    // 100 frames a second below 700 molecules, 50 from there.
-    CalibrationRun run([](std::uint32_t count) { return count < 700 ? 10u : 20u; });
+// A machine whose display runs at 60 Hz (frames of 17, 17 and 16 ms) while the game has at
+// most `edge` molecules, and that manages only 50 frames a second above that.
+std::function<std::uint32_t(std::uint32_t)> SixtyHertzUpTo(const std::atomic<std::uint32_t>& edge) {
+    return [&edge, frame = 0u](std::uint32_t count) mutable {
+        if (count > edge.load()) return 20u;
+        return ++frame % 3 == 0 ? 16u : 17u;
+    };
+}
+
+// The time of the first frame that shows the game running, and of the first that shows the
+// calibration ended, from `from` on.
+struct Span {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+Span CalibrationSpan(const std::vector<Snapshot>& snapshots, std::size_t from = 0) {
+    Span span;
+    for (std::size_t i = from; i < snapshots.size(); ++i) {
+        const Snapshot& s = snapshots[i];
+        if (!s.paused && !span.start) span.start = s.time;
+        if (span.start && !s.calibrating) {
+            span.end = s.time;
+            break;
+        }
+    }
+    return span;
+}
+
+TEST(Calibration, ANewGameFindsItsCountWithinThirtySecondsUnderItsNotice) {
+    std::atomic<std::uint32_t> edge{37300};
+    CalibrationRun run(SixtyHertzUpTo(edge));
     ASSERT_TRUE(run.Started());
     PostCommand(run.game(), 40018);
     ASSERT_TRUE(run.WaitCalibrationEnd());
-    // At 700 the average of the last five seconds is 90, below 95 % of the baseline 100.
-    const std::vector<std::uint32_t> expected{100, 200, 300, 400, 500, 600, 700, 600};
-    EXPECT_EQ(run.Counts(), expected);
+    // The count doubles from the baseline while the rate holds, then narrows down to the
+    // largest count that holds.
+    const std::vector<std::uint32_t> counts = run.Counts();
+    const std::vector<std::uint32_t> doubling{100,  200,  400,   800,   1600,
+                                              3200, 6400, 12800, 25600, 51200};
+    ASSERT_GT(counts.size(), doubling.size());
+    EXPECT_TRUE(std::equal(doubling.begin(), doubling.end(), counts.begin()));
+    EXPECT_EQ(counts.back(), 37300u);
+    EXPECT_EQ(run.game()->Engine->count, 37300u);
 
-    // The notice came with the first measured second and went with the end.
     const auto snapshots = run.Snapshots();
-    std::uint32_t unpaused = 0, noticeAt = 0;
-    bool noticeSeen = false;
+    const Span span = CalibrationSpan(snapshots);
+    EXPECT_LE(span.end - span.start, 30000u);
+    // The notice came with the first measured second, stayed while the search ran and went
+    // with the end.
+    std::uint32_t noticeAt = 0;
     for (const Snapshot& s : snapshots) {
-        if (!s.paused && !unpaused) unpaused = s.time;
-        if (s.notice && !noticeSeen) {
-            noticeSeen = true;
+        if (s.notice && !noticeAt) {
             noticeAt = s.time;
             EXPECT_EQ(s.count, 200u);
         }
-        if (!s.calibrating) {
-            EXPECT_FALSE(s.notice);
-        }
+        if (noticeAt && s.calibrating) EXPECT_TRUE(s.notice) << s.time;
+        if (!s.calibrating) EXPECT_FALSE(s.notice) << s.time;
     }
-    EXPECT_TRUE(noticeSeen);
-    EXPECT_GE(noticeAt - unpaused, 1000u);
-    EXPECT_LE(noticeAt - unpaused, 1100u);
+    EXPECT_GE(noticeAt - span.start, 1000u);
+    EXPECT_LE(noticeAt - span.start, 1100u);
     EXPECT_TRUE(PumpUntil([&] { return GuiHost().IsWindowEnabled(run.game()->Window); }));
 }
 
-TEST(Calibration, AFastMachineAddsTwoHundredAndTheFiveSecondAverageDecides) {
-    // 200 frames a second below 500 molecules, 100 from there: the average crosses 150 only
-    // after the fifth second at the lower rate, and then lies below 95 % of 200.
-    CalibrationRun run([](std::uint32_t count) { return count < 500 ? 5u : 10u; });
+TEST(Calibration, AFastMachineEndsAtTheLargestCount) {
+    std::atomic<std::uint32_t> edge{100000};
+    CalibrationRun run(SixtyHertzUpTo(edge));
     ASSERT_TRUE(run.Started());
     PostCommand(run.game(), 40018);
     ASSERT_TRUE(run.WaitCalibrationEnd());
-    const std::vector<std::uint32_t> expected{100, 300, 500, 700, 900, 800};
-    EXPECT_EQ(run.Counts(), expected);
-    EXPECT_EQ(run.game()->CalibrationDialog, platform::kNoWindow);
+    EXPECT_EQ(run.Counts().back(), 99999u);
+    const Span span = CalibrationSpan(run.Snapshots());
+    EXPECT_LE(span.end - span.start, 30000u);
+    EXPECT_TRUE(PumpUntil([&] { return run.game()->CalibrationDialog == platform::kNoWindow; }));
+}
+
+QWidget* VisibleWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// Opens the count dialog, sets "Choose value based on this system" and, without it, the number,
+// and presses OK; waits for the dialog to close.
+void ConfirmCountDialog(Game* game, bool calibrate, const QString& number = {}) {
+    const QString caption = QStringLiteral("Set Number of Molecules ...");
+    PostCommand(game, 40020);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
+    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
+    const auto control = [&](int id) {
+        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
+    };
+    auto* box = qobject_cast<QAbstractButton*>(control(1007));
+    auto* edit = qobject_cast<QLineEdit*>(control(1006));
+    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
+    ASSERT_TRUE(box && edit && ok);
+    if (box->isChecked() != calibrate) QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(box->isChecked(), calibrate);
+    if (!calibrate) {
+        ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
+        edit->setText(number);
+    }
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
+}
+
+TEST(Calibration, ChoosingTheValueInTheCountDialogRunsTheSameSearch) {
+    // 60 Hz up to the edge, 50 frames a second above it, and 10 from 20,000 molecules.
+    std::atomic<std::uint32_t> edge{2000};
+    CalibrationRun run([paced = SixtyHertzUpTo(edge)](std::uint32_t count) mutable {
+        return count >= 20000 ? 100u : paced(count);
+    });
+    ASSERT_TRUE(run.Started());
+    PostCommand(run.game(), 40018);
+    ASSERT_TRUE(run.WaitCalibrationEnd());
+    ASSERT_EQ(run.Counts().back(), 2000u);
+    // The player sets 20,000 molecules and the game runs at 10 frames a second for a while.
+    ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(run.game(), false, "20000"));
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto s = run.Snapshots();
+        return s.size() > 30 && s.back().count == 20000 && s[s.size() - 30].count == 20000;
+    }));
+
+    // The machine now holds its rate up to 5,000 molecules; "Choose value based on this
+    // system". The baseline is measured over a second of its own at 100 molecules, not the
+    // second in which the slow 20,000 gave way to the 100.
+    edge = 5000;
+    const std::size_t before = run.Snapshots().size();
+    ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(run.game(), true));
+
+    // Back to 100 molecules, a fresh baseline, the notice again, and the new count found.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto s = run.Snapshots();
+            return s.size() > before + 10 && !s.back().calibrating;
+        },
+        60000));
+    const auto snapshots = run.Snapshots();
+    std::size_t restart = before;
+    while (restart < snapshots.size() && !snapshots[restart].calibrating) ++restart;
+    ASSERT_LT(restart, snapshots.size());
+    EXPECT_EQ(snapshots[restart].count, 100u);
+    bool notice = false;
+    std::uint32_t end = 0;
+    for (std::size_t i = restart; i < snapshots.size() && !end; ++i) {
+        notice = notice || snapshots[i].notice;
+        if (!snapshots[i].calibrating) end = snapshots[i].time;
+    }
+    EXPECT_TRUE(notice);
+    EXPECT_LE(end - snapshots[restart].time, 30000u);
+    EXPECT_EQ(snapshots.back().count, 5000u);
 }
 
 TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) {
@@ -208,7 +322,7 @@ TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) 
     EXPECT_EQ(snapshots[first].historyPos, 1);
     EXPECT_GT(history[0], 50);
     for (std::int32_t slot : history) EXPECT_EQ(slot, history[0]);
-    // 100 to 199 molecules: that second is the new baseline and the calibration goes on.
+    // 100 to 199 molecules: a baseline is measured again and the search goes on from it.
     ASSERT_TRUE(PumpUntil([&] { return run.Counts().back() == 200; }));
 }
 

@@ -3,15 +3,19 @@
 // the process used, as a share of one core. Not a test: it checks nothing.
 //
 //   kivo_gamewin_measure [--games N] [--molecules M] [--seconds S] [--paused] [--debug]
+//   kivo_gamewin_measure --calibration [--seconds S]
 //
 // Without --molecules each game is a new game (100 molecules, calibrating); with it every game
 // loads a game file holding M molecules lying as a pool on the floor (not calibrating). --paused
 // leaves the games paused;
-// --debug shows the read-out of count and rate in every playfield.
+// --debug shows the read-out of count and rate in every playfield. --calibration runs one new
+// game, prints how long its calibration notice stayed and the count chosen, then measures the
+// game with that count.
 #include <stdlib.h>
 #include <time.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +53,16 @@ std::uint64_t Frames(kivo::Game* game) {
     return sink ? sink->FrameCount() : 0;
 }
 
+// Whether a calibration notice is shown (its text begins "Please wait").
+bool NoticeShown() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Please wait"))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +71,7 @@ int main(int argc, char** argv) {
     std::uint32_t molecules = 0;
     double seconds = 10;
     bool paused = false;
+    bool calibration = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--games" && i + 1 < argc)
@@ -69,15 +84,23 @@ int main(int argc, char** argv) {
             paused = true;
         else if (a == "--debug")
             kivo::DebugMode.store(true);
+        else if (a == "--calibration")
+            calibration = true;
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n",
-                argv[0]);
+                "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n"
+                "       %s --calibration [--seconds S]\n",
+                argv[0], argv[0]);
             return 2;
         }
     }
     if (games < 1 || games > kivo::MaxGames) games = 1;
+    if (calibration) {
+        games = 1;
+        molecules = 0;
+        paused = false;
+    }
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char runtime[] = "/tmp/kivo-measure-XXXXXX";
@@ -131,6 +154,21 @@ int main(int argc, char** argv) {
                 [&] { return g->Started.load() && (!molecules || g->Engine->count == molecules); },
                 60);
             if (!paused) host->PostMessage(g->Window, kivo::platform::WM_COMMAND, 40018, 0);
+        }
+        if (calibration) {
+            // From the unpause: the notice comes with the first measured second and goes
+            // when the calibration ends.
+            const auto t0 = Clock::now();
+            const bool came = PumpUntil(NoticeShown, 10);
+            const double noticeAt = std::chrono::duration<double>(Clock::now() - t0).count();
+            const bool went = came && PumpUntil([] { return !NoticeShown(); }, 120);
+            const double endAt = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (came && went)
+                std::printf("calibration: notice from %.1f s to %.1f s after the unpause\n",
+                            noticeAt, endAt);
+            else
+                std::printf("calibration: the notice %s within %.0f s\n",
+                            came ? "did not go" : "did not come", endAt);
         }
         PumpUntil([] { return false; }, 2.0);  // settle
         std::vector<std::uint64_t> before(static_cast<std::size_t>(games));
