@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   libx11-dev libxtst-dev openbox x11-utils
+  libxcb1-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,9 @@ namespace kivo::platform::qt {
 // A private message: the user moved a dialog to (x, y) = lParam halves; routed as
 // WM_WINDOWPOSCHANGING so the dialog procedure may move it elsewhere.
 inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+// kUserMovedMsg's wParam when the position is only proposed (a drag by the window's own
+// caption): the window goes where the procedure says, also when it says nothing new.
+inline constexpr std::uintptr_t kProposedMove = 1;
 
 struct QtWindowHost::Record {
     WindowHandle handle = kNoWindow;
@@ -30,6 +33,9 @@ struct QtWindowHost::Record {
     std::vector<WindowHandle> controls;  // a dialog's, in template order
     int defaultId = IDOK;
     bool foreground = false;  // a dialog brought to the foreground when it is shown
+    // A dialog with no control that takes the keyboard (a notice): shown and raised, never
+    // given the focus.
+    bool noActivate = false;
 
     std::atomic<std::intptr_t> slot0{0};
     std::atomic<std::intptr_t> user{0};
@@ -52,6 +58,7 @@ struct QtWindowHost::Record {
     QPointer<QButtonGroup> group;     // a radio button's group
     QPoint expectedPos;               // where our own last move put a window
     bool hasExpectedPos = false;
+    int clientTop = 0;  // a tool window's own caption strip above its client area
 };
 
 }  // namespace kivo::platform::qt
