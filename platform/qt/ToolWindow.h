@@ -14,6 +14,8 @@ class QWindow;
 namespace kivo::platform::qt {
 
 class ToolCaption : public QWidget {
+    Q_OBJECT
+
   public:
     // `drag` receives each position the window's top-left corner is dragged to.
     ToolCaption(const QString& title, QWidget* window, std::function<void(QPoint)> drag);
