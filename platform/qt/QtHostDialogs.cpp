@@ -164,9 +164,12 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     if (HasOwnCaption(d)) {
         // The caption strip sits above the client area; dragging it proposes moves.
         const int top = ToolCaption::HeightFor(font);
-        auto* strip = new ToolCaption(caption, w, [this, d](QPoint at) {
-            PostInput(d->handle, kUserMovedMsg, kProposedMove, MakeLParam(at.x(), at.y()));
-        });
+        auto* strip = new ToolCaption(
+            caption, w,
+            [this, d](QPoint at) {
+                PostInput(d->handle, kUserMovedMsg, kProposedMove, MakeLParam(at.x(), at.y()));
+            },
+            [d] { return d->ownMoves.Place().value_or(d->widget ? d->widget->pos() : QPoint()); });
         strip->setGeometry(0, 0, size.right, top);
         d->clientTop = top;
     }
@@ -300,8 +303,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     // Centred over its game's window (the owner's, else that of the thread that asks), and
     // on the screen when there is none.
     const QPoint at = CentredOver(GameArea(d->parent, d->owner), w->size());
-    d->expectedPos = at;
-    d->hasExpectedPos = true;
+    d->ownMoves.Add(at);
     w->move(at);
 }
 

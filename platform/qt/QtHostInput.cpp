@@ -110,9 +110,10 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
                                                 0, top->kind == Kind::Dialog ? top->clientTop : 0))
                                           : w->pos();
                 PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
-                if (top->kind == Kind::Dialog &&
-                    !(top->hasExpectedPos && w->pos() == top->expectedPos))
+                if (top->kind == Kind::Dialog && !top->ownMoves.Take(w->pos())) {
+                    top->ownMoves.MovedElsewhere(w->pos());
                     PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
+                }
             }
             return false;
         case QEvent::Resize:

@@ -325,8 +325,7 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         const int cy = p.height == CW_USEDEFAULT ? 100 : p.height;
         ApplyOuterSize(r, cx, cy);
         if (p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT) {
-            r->expectedPos = QPoint(p.x, p.y);
-            r->hasExpectedPos = true;
+            r->ownMoves.Add(QPoint(p.x, p.y));
             top->move(p.x, p.y);
         }
     });
@@ -596,8 +595,7 @@ void QtWindowHost::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std:
     PostToGui([r, x, y] {
         QWidget* w = r->widget;
         if (!w) return;
-        r->expectedPos = QPoint(x, y);
-        r->hasExpectedPos = true;
+        r->ownMoves.Add(QPoint(x, y));
         w->move(x, y);
     });
 }

@@ -13,8 +13,9 @@
 
 namespace kivo::platform::qt {
 
-ToolCaption::ToolCaption(const QString& title, QWidget* window, std::function<void(QPoint)> drag)
-    : QWidget(window), title_(title), drag_(std::move(drag)) {
+ToolCaption::ToolCaption(const QString& title, QWidget* window, std::function<void(QPoint)> drag,
+                         std::function<QPoint()> place)
+    : QWidget(window), title_(title), drag_(std::move(drag)), place_(std::move(place)) {
     setCursor(Qt::SizeAllCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -43,7 +44,8 @@ void ToolCaption::paintEvent(QPaintEvent*) {
 
 void ToolCaption::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    grab_ = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+    const QPoint corner = place_ ? place_() : window()->frameGeometry().topLeft();
+    grab_ = event->globalPosition().toPoint() - corner;
     dragging_ = true;
 }
 

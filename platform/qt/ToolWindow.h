@@ -17,8 +17,11 @@ class ToolCaption : public QWidget {
     Q_OBJECT
 
   public:
-    // `drag` receives each position the window's top-left corner is dragged to.
-    ToolCaption(const QString& title, QWidget* window, std::function<void(QPoint)> drag);
+    // `drag` receives each position the window's top-left corner is dragged to; `place` tells
+    // where the window is when the drag starts (the host knows it better than a Qt geometry a
+    // late report of the window manager may have put back).
+    ToolCaption(const QString& title, QWidget* window, std::function<void(QPoint)> drag,
+                std::function<QPoint()> place);
     static int HeightFor(const QFont& font);
     void SetTitle(const QString& title);
 
@@ -31,6 +34,7 @@ class ToolCaption : public QWidget {
   private:
     QString title_;
     std::function<void(QPoint)> drag_;
+    std::function<QPoint()> place_;
     QPoint grab_;  // the pointer's offset from the window's corner while dragging
     bool dragging_ = false;
 };

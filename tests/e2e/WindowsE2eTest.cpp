@@ -98,7 +98,40 @@ class Windows : public DesktopTest {
         desktop().Sync();
     }
 
+    // Moves the game window to about (x, y) (a manager may keep its frame in view) and waits
+    // until it is there with its toolbox docked beside it.
+    bool MoveGame(const Game& game, int x, int y) {
+        MoveWindow(game.window, x, y);
+        return WaitFor([&] {
+            const Rect g = desktop().Geometry(game.window);
+            return std::abs(g.x - x) < 40 && std::abs(g.y - y) < 60 && DockedLeft(game);
+        });
+    }
+
     static int Centre(int start, int length) { return start + length / 2; }
+
+    // Drags the toolbox by its caption from its place by (dx, dy). A window manager may hold
+    // the first motions while it handles the press, so the drag starts once the toolbox is
+    // seen to follow the pointer (a docked toolbox moves down by a pixel).
+    bool DragToolbox(Window toolbox, int dx, int dy) {
+        Desktop& d = desktop();
+        const Rect start = d.FrameGeometry(toolbox);
+        const int x = start.x + start.width / 2, y = start.y + 5;
+        d.MoveTo(x, y);
+        d.ButtonDown();
+        int nudge = 0;
+        const bool following = WaitFor([&] {
+            nudge = nudge == 1 ? 2 : 1;
+            d.MoveTo(x, y + nudge);
+            return d.FrameGeometry(toolbox).y != start.y;
+        });
+        const int y0 = y + nudge;
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i)
+            d.MoveTo(x + dx * i / kSteps, y0 + (y + dy - y0) * i / kSteps);
+        d.ButtonUp();
+        return following;
+    }
 };
 
 // Keys reach a calibrating game: the notice never takes the focus. "P" starts the game; once
@@ -109,21 +142,21 @@ TEST_F(Windows, KeysReachACalibratingGame) {
     const Game game = StartGame(kivo);
     ASSERT_NE(game.toolbox, None) << kivo.Output();
     ASSERT_TRUE(desktop().Activate(game.window));
-    const Rect boxes = desktop().Geometry(game.toolbox);
-    const auto pixels = [&] { return desktop().Grab(boxes).pixels; };
-    // A new game starts paused, its filter closed: both boxes checked.
-    const std::vector<std::uint32_t> pausedPicture = pixels();
-
     desktop().Key("p");
     const Window notice = WaitForOwned(kivo, game.window, nullptr);
     ASSERT_NE(notice, None) << "no calibration notice appeared";
+    // The toolbox still shows the state of the start, long since drawn: paused (it is not
+    // synchronised by P), filter closed.
+    const Rect boxes = desktop().Geometry(game.toolbox);
+    const auto pixels = [&] { return desktop().Grab(boxes).pixels; };
+    const std::vector<std::uint32_t> pausedPicture = pixels();
     EXPECT_TRUE(WaitFor([&] { return desktop().FocusedWindow() == game.window; }))
         << "the focus is on " << desktop().FocusedWindow();
     if (desktop().wm() == Wm::Openbox) {
         EXPECT_EQ(desktop().ActiveWindow(), game.window);
     }
     EXPECT_NE(desktop().FocusedWindow(), notice);
-    EXPECT_TRUE(StacksAbove(notice, game.window));
+    EXPECT_TRUE(WaitFor([&] { return StacksAbove(notice, game.window); }));
 
     desktop().Key("space");  // running, filter open: both boxes clear
     EXPECT_TRUE(WaitFor([&] { return pixels() != pausedPicture; }))
@@ -192,12 +225,8 @@ TEST_F(Windows, ToolboxFollowsAndStaysAboveItsGame) {
     const Game game = StartGame(kivo);
     ASSERT_NE(game.toolbox, None) << kivo.Output();
     for (const auto& [x, y] : {std::pair{700, 300}, std::pair{200, 600}}) {
-        MoveWindow(game.window, x, y);
-        EXPECT_TRUE(WaitFor([&] {
-            const Rect g = desktop().Geometry(game.window);
-            return std::abs(g.x - x) < 40 && std::abs(g.y - y) < 60 && DockedLeft(game);
-        })) << desktop().FrameGeometry(game.toolbox)
-            << " beside " << desktop().Geometry(game.window);
+        EXPECT_TRUE(MoveGame(game, x, y)) << desktop().FrameGeometry(game.toolbox) << " beside "
+                                          << desktop().Geometry(game.window);
     }
     ASSERT_TRUE(desktop().Activate(game.window));
     const Rect g = desktop().Geometry(game.window);
@@ -220,14 +249,11 @@ TEST_F(Windows, ToolboxDocksWhenDraggedByItsCaption) {
     Kivo& kivo = StartKivo();
     Game game = StartGame(kivo);
     ASSERT_NE(game.toolbox, None) << kivo.Output();
-    MoveWindow(game.window, 600, 400);
-    ASSERT_TRUE(
-        WaitFor([&] { return desktop().Geometry(game.window).x > 500 && DockedLeft(game); }));
+    ASSERT_TRUE(MoveGame(game, 600, 400));
     const Rect start = desktop().FrameGeometry(game.toolbox);
-    const int grabX = start.x + start.width / 2, grabY = start.y + 5;
 
     // Within the band beside the window where the toolbox docks or floats.
-    desktop().Drag(grabX, grabY, grabX - 400, grabY + 100);
+    ASSERT_TRUE(DragToolbox(game.toolbox, -400, 100)) << "the toolbox does not follow its caption";
     EXPECT_TRUE(WaitFor([&] {
         const Rect t = desktop().FrameGeometry(game.toolbox);
         return t.x == start.x - 400 && t.y == start.y + 100;
@@ -236,8 +262,7 @@ TEST_F(Windows, ToolboxDocksWhenDraggedByItsCaption) {
 
     // Its right edge dropped 10 pixels short of the client area's left edge: docked.
     const Rect floating = desktop().FrameGeometry(game.toolbox);
-    desktop().Drag(floating.x + floating.width / 2, floating.y + 5,
-                   start.x - 10 + floating.width / 2, start.y + 30 + 5);
+    ASSERT_TRUE(DragToolbox(game.toolbox, start.x - 10 - floating.x, start.y + 30 - floating.y));
     EXPECT_TRUE(WaitFor([&] { return DockedLeft(game); }))
         << desktop().FrameGeometry(game.toolbox) << " beside " << desktop().Geometry(game.window);
 }
@@ -274,17 +299,20 @@ TEST_F(Windows, BoxesAndFileDialogsAreCentredOnTheirGame) {
     Kivo& kivo = StartKivo({.args = {"-load", notAGame}, .env = {}, .prepare = {}});
     const std::vector<Window> games = kivo.WaitForGames(1);
     ASSERT_EQ(games.size(), 1u) << kivo.Output();
-    expectCentred(WaitForTitled(kivo, "Message from Kivo"), games[0], "the message box");
+    const Window box = WaitForTitled(kivo, "Message from Kivo");
+    expectCentred(box, games[0], "the message box");
+    ASSERT_TRUE(d.Activate(box));
     d.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return !d.Viewable(box); }));
 
     const Game game = StartGame(kivo);
     ASSERT_NE(game.toolbox, None);
-    MoveWindow(game.window, 150, 100);
-    ASSERT_TRUE(WaitFor([&] { return d.Geometry(game.window).x < 300 && DockedLeft(game); }));
+    ASSERT_TRUE(MoveGame(game, 150, 100));
     ASSERT_TRUE(d.Activate(game.window));
     d.Key("l", {"Control_L"});
     const Window dialog = WaitForOwned(kivo, game.window, nullptr);
     expectCentred(dialog, game.window, "the load dialog");
+    ASSERT_TRUE(d.Activate(dialog));
     d.Key("Escape");
     EXPECT_TRUE(WaitFor([&] { return !d.Viewable(dialog); }));
 }
