@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "HostTestSupport.h"
+#include "platform/qt/HostRecord.h"
 #include "platform/qt/ToolWindow.h"
 
 namespace kivo::platform::qt::test {
@@ -174,6 +175,31 @@ TEST_F(SecondaryWindows, BoxesAndDialogsOpenOverTheAskingGamesWindow) {
     // A dialog whose template centres it on the screen, owned by the game window.
     const WindowHandle notice = MakeDialog(game, 9102, window);
     expectOver(host_->WidgetOf(notice), "a centred dialog");
+}
+
+// A window manager reports our moves one after another, so a report of an older move can come
+// after a newer one was asked for: it is still ours, not a drag by the user.
+TEST(OwnMoves, LateReportsOfOurMovesAreOursAndOnlyOtherMovesChangeThePlace) {
+    OwnMoves moves;
+    EXPECT_FALSE(moves.Place().has_value());
+    moves.Add(QPoint(689, 677));
+    moves.Add(QPoint(539, 419));
+    struct Case {
+        QPoint reported;
+        bool ours;
+    };
+    for (const Case& c : {Case{{689, 677}, true}, Case{{539, 419}, true}, Case{{689, 677}, true},
+                          Case{{600, 400}, false}}) {
+        EXPECT_EQ(moves.Take(c.reported), c.ours) << c.reported.x() << "," << c.reported.y();
+    }
+    EXPECT_EQ(moves.Place(), QPoint(539, 419));  // reports do not move the place
+    moves.MovedElsewhere(QPoint(600, 400));
+    EXPECT_EQ(moves.Place(), QPoint(600, 400));
+    // Only the recent moves are kept.
+    for (int i = 0; i < 20; ++i) moves.Add(QPoint(i, i));
+    EXPECT_FALSE(moves.Take(QPoint(539, 419)));
+    EXPECT_TRUE(moves.Take(QPoint(19, 19)));
+    EXPECT_EQ(moves.Place(), QPoint(19, 19));
 }
 
 }  // namespace
