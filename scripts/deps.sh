@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
+  libxcb1-dev libx11-dev libxtst-dev openbox x11-utils
   dpkg-dev file desktop-file-utils appstream man-db bsdextrautils shared-mime-info
 )
 missing=()

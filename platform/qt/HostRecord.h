@@ -5,7 +5,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/QtWindowHost.h"
@@ -16,6 +18,33 @@ namespace kivo::platform::qt {
 // A private message: the user moved a dialog to (x, y) = lParam halves; routed as
 // WM_WINDOWPOSCHANGING so the dialog procedure may move it elsewhere.
 inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+// kUserMovedMsg's wParam when the position is only proposed (a drag by the window's own
+// caption): the window goes where the procedure says, also when it says nothing new.
+inline constexpr std::uintptr_t kProposedMove = 1;
+
+// Where our own recent moves put a window. A move event at one of them is ours, also when it
+// arrives late, after a later move was already asked for (a window manager reports each one in
+// turn, so Qt may briefly believe an older place); anything else is a move by the user or the
+// window manager. Place() is where the window really is: our last move, or the last move
+// that was not ours.
+class OwnMoves {
+  public:
+    void Add(QPoint at) {
+        if (moves_.size() == kKept) moves_.erase(moves_.begin());
+        moves_.push_back(at);
+        place_ = at;
+    }
+    bool Take(QPoint at) const {
+        return std::find(moves_.begin(), moves_.end(), at) != moves_.end();
+    }
+    void MovedElsewhere(QPoint at) { place_ = at; }
+    std::optional<QPoint> Place() const { return place_; }
+
+  private:
+    static constexpr std::size_t kKept = 8;
+    std::vector<QPoint> moves_;
+    std::optional<QPoint> place_;
+};
 
 struct QtWindowHost::Record {
     WindowHandle handle = kNoWindow;
@@ -30,6 +59,9 @@ struct QtWindowHost::Record {
     std::vector<WindowHandle> controls;  // a dialog's, in template order
     int defaultId = IDOK;
     bool foreground = false;  // a dialog brought to the foreground when it is shown
+    // A dialog with no control that takes the keyboard (a notice): shown and raised, never
+    // given the focus.
+    bool noActivate = false;
 
     std::atomic<std::intptr_t> slot0{0};
     std::atomic<std::intptr_t> user{0};
@@ -50,8 +82,8 @@ struct QtWindowHost::Record {
     QPointer<QWidget> widget;         // top-level widget, or the control
     QPointer<PictureWidget> picture;  // the client picture of a game window or dialog
     QPointer<QButtonGroup> group;     // a radio button's group
-    QPoint expectedPos;               // where our own last move put a window
-    bool hasExpectedPos = false;
+    OwnMoves ownMoves;                // where our own recent moves put a window
+    int clientTop = 0;                // a tool window's own caption strip above its client area
 };
 
 }  // namespace kivo::platform::qt

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
@@ -15,6 +16,25 @@
 namespace kivo::platform::qt {
 
 namespace {
+
+// A box or dialog placed over its game's window once it knows its size, before it is mapped
+// (a window manager then keeps the position the program asked for).
+template <class Base>
+class Centred : public Base {
+  public:
+    template <class... Args>
+    explicit Centred(std::function<QPoint(QSize)> place, Args&&... args)
+        : Base(std::forward<Args>(args)...), place_(std::move(place)) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        Base::showEvent(event);
+        if (place_ && !event->spontaneous()) this->move(place_(this->frameGeometry().size()));
+    }
+
+  private:
+    std::function<QPoint(QSize)> place_;
+};
 
 QMessageBox::StandardButtons ButtonsOf(std::uint32_t style) {
     switch (style & 0xF) {
@@ -89,10 +109,16 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
     const QString t = QString::fromLocal8Bit(text ? text : "");
     const QString c = QString::fromLocal8Bit(caption ? caption : "");
     auto ownerRecord = Find(owner);
-    return AwaitOnGui<int>([this, ownerRecord, t, c, style](std::function<void(int)> reply) {
+    const ThreadId asking = CurrentThreadId();
+    return AwaitOnGui<int>([this, ownerRecord, owner, asking, t, c,
+                            style](std::function<void(int)> reply) {
         QWidget* parent =
             ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
-        auto* box = new QMessageBox(IconOf(style), c, t, ButtonsOf(style), parent);
+        // Over the asking game's window, also when the box has no owner.
+        auto place = [this, owner, asking](QSize size) {
+            return CentredOver(GameArea(owner, asking), size);
+        };
+        auto* box = new Centred<QMessageBox>(place, IconOf(style), c, t, ButtonsOf(style), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
         if (style & MB_SYSTEMMODAL)
@@ -132,10 +158,14 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         request.title, request.fileName, request.flags, request.owner};
     if (auto answer = Answers().TakeFile(asked)) return finish(*answer);
     auto ownerRecord = Find(request.owner);
-    const std::string path = AwaitOnGui<std::string>([ownerRecord, request, save](
+    const ThreadId asking = CurrentThreadId();
+    const std::string path = AwaitOnGui<std::string>([this, ownerRecord, asking, request, save](
                                                          std::function<void(std::string)> reply) {
         QWidget* parent =
             ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+        auto place = [this, owner = request.owner, asking](QSize size) {
+            return CentredOver(GameArea(owner, asking), size);
+        };
         QStringList filters;
         for (const FileFilter& f : request.filters)
             filters << QString::fromLocal8Bit(f.description.c_str()) + " (" +
@@ -143,7 +173,8 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         const QString dir = request.initialDirectory.empty()
                                 ? QDir::currentPath()
                                 : QString::fromLocal8Bit(request.initialDirectory.c_str());
-        auto* dialog = new QFileDialog(parent, QString::fromLocal8Bit(request.title.c_str()), dir);
+        auto* dialog = new Centred<QFileDialog>(place, parent,
+                                                QString::fromLocal8Bit(request.title.c_str()), dir);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

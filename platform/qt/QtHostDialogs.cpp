@@ -13,12 +13,14 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/QtIcons.h"
 #include "platform/qt/QtWindowHost.h"
+#include "platform/qt/ToolWindow.h"
 
 namespace kivo::platform::qt {
 
@@ -68,6 +70,10 @@ void FitTextToControl(QWidget* control, const QString& text, ControlKind kind) {
 bool IsRadioKind(ControlKind k) {
     return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
 }
+
+bool TakesKeyboard(const resources::ControlTemplate& c) {
+    return (c.style & resources::kTabStop) || c.kind == ControlKind::Edit || IsButtonKind(c.kind);
+}
 }  // namespace
 
 void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
@@ -103,6 +109,7 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     if (t->style & resources::kDlgVisible) style |= WS_VISIBLE;
     d->style = style;
     d->exStyle = (t->style & resources::kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
+    d->noActivate = !modal && std::none_of(t->controls.begin(), t->controls.end(), TakesKeyboard);
     std::vector<std::shared_ptr<Record>> controls;
     bool haveDefault = false;
     for (const resources::ControlTemplate& c : t->controls) {
@@ -147,14 +154,32 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     if (t.pointSize > 0) font.setPointSize(t.pointSize);
     w->setFont(font);
     const DialogBaseUnits base = BaseUnitsOf(font);
-    w->setWindowTitle(QString::fromLocal8Bit(t.caption ? t.caption : ""));
+    const QString caption = QString::fromLocal8Bit(t.caption ? t.caption : "");
+    w->setWindowTitle(caption);
     const Rect size = DialogUnitsToPixels(base, 0, 0, t.cx, t.cy);
-    w->setFixedSize(size.right, size.bottom);
+    if (d->noActivate) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        w->setFocusPolicy(Qt::NoFocus);
+    }
+    if (HasOwnCaption(d)) {
+        // The caption strip sits above the client area; dragging it proposes moves.
+        const int top = ToolCaption::HeightFor(font);
+        auto* strip = new ToolCaption(
+            caption, w,
+            [this, d](QPoint at) {
+                PostInput(d->handle, kUserMovedMsg, kProposedMove, MakeLParam(at.x(), at.y()));
+            },
+            [d] { return d->ownMoves.Place().value_or(d->widget ? d->widget->pos() : QPoint()); });
+        strip->setGeometry(0, 0, size.right, top);
+        d->clientTop = top;
+    }
+    const int top = d->clientTop;
+    w->setFixedSize(size.right, size.bottom + top);
     ApplyWindowFlags(d);
-    if ((t.style & resources::kDlgThinBorder) && !(t.style & resources::kDlgCaption)) {
+    if (((t.style & resources::kDlgThinBorder) && !(t.style & resources::kDlgCaption)) || top > 0) {
         auto* border = new QFrame(w);
         border->setFrameShape(QFrame::Box);
-        border->setGeometry(0, 0, size.right, size.bottom);
+        border->setGeometry(0, 0, size.right, size.bottom + top);
         border->lower();
     }
     QButtonGroup* group = nullptr;
@@ -229,7 +254,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
                 if (!d->picture) {
                     // The inside of the first frame shows the dialog's presented picture.
                     auto* picture = new PictureWidget(w);
-                    picture->setGeometry(g.left + 1, g.top + 1, g.right - g.left - 2,
+                    picture->setGeometry(g.left + 1, g.top + top + 1, g.right - g.left - 2,
                                          g.bottom - g.top - 2);
                     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
                     d->picture = picture;
@@ -241,7 +266,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
                 cw = new QGroupBox(text, w);
                 break;
         }
-        cw->setGeometry(g.left, g.top, g.right - g.left, g.bottom - g.top);
+        cw->setGeometry(g.left, g.top + top, g.right - g.left, g.bottom - g.top);
         if (cw->font().pointSizeF() > 0) FitTextToControl(cw, text, c.kind);
         cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
         cw->setFocusPolicy((c.style & resources::kTabStop) || c.kind == ControlKind::Edit ||
@@ -275,18 +300,11 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     w->winId();
     if (QWindow* win = w->windowHandle())
         win->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
-    // Centred on the screen, or on the owner's window.
-    QRect area;
-    if (ownerWidget && !(t.style & resources::kDlgCentred))
-        area = ownerWidget->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen())
-        area = s->availableGeometry();
-    if (area.isValid()) {
-        const QPoint at(area.center().x() - w->width() / 2, area.center().y() - w->height() / 2);
-        d->expectedPos = at;
-        d->hasExpectedPos = true;
-        w->move(at);
-    }
+    // Centred over its game's window (the owner's, else that of the thread that asks), and
+    // on the screen when there is none.
+    const QPoint at = CentredOver(GameArea(d->parent, d->owner), w->size());
+    d->ownMoves.Add(at);
+    w->move(at);
 }
 
 void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t param) {
@@ -549,12 +567,12 @@ WindowHandle QtWindowHost::ChildWindowFromPoint(WindowHandle dialog, Point clien
     return CallOnGui([&]() -> WindowHandle {
         QWidget* w = d->widget;
         if (!w) return kNoWindow;
-        if (!w->rect().contains(client.x, client.y)) return kNoWindow;
+        const QPoint at(client.x, client.y + d->clientTop);
+        if (at.y() < d->clientTop || !w->rect().contains(at)) return kNoWindow;
         // The control whose rectangle holds the point, in template order.
         for (WindowHandle c : d->controls) {
             auto r = Find(c);
-            if (r && r->widget && !r->widget->isHidden() &&
-                r->widget->geometry().contains(client.x, client.y))
+            if (r && r->widget && !r->widget->isHidden() && r->widget->geometry().contains(at))
                 return c;
         }
         return dialog;

@@ -17,6 +17,7 @@
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/KeyMap.h"
 #include "platform/qt/QtWindowHost.h"
+#include "platform/qt/ToolWindow.h"
 
 namespace kivo::platform::qt {
 
@@ -90,6 +91,8 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
             return false;
     }
     auto* w = static_cast<QWidget*>(watched);
+    // A tool window's caption handles its own mouse (dragging the window).
+    if (dynamic_cast<ToolCaption*>(w)) return false;
     const WindowHandle h = HandleOf(w);
     if (!h) return false;
     auto r = Find(h);
@@ -102,11 +105,15 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::Move:
             if (isTopWidget && w->isWindow()) {
                 QWidget* client = ClientWidget(top);
-                const QPoint origin = client ? client->mapToGlobal(QPoint(0, 0)) : w->pos();
+                const QPoint origin = client
+                                          ? client->mapToGlobal(QPoint(
+                                                0, top->kind == Kind::Dialog ? top->clientTop : 0))
+                                          : w->pos();
                 PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
-                if (top->kind == Kind::Dialog &&
-                    !(top->hasExpectedPos && w->pos() == top->expectedPos))
+                if (top->kind == Kind::Dialog && !top->ownMoves.Take(w->pos())) {
+                    top->ownMoves.MovedElsewhere(w->pos());
                     PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
+                }
             }
             return false;
         case QEvent::Resize:
@@ -220,7 +227,8 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
     }
     if (id == WM_NULL) return true;
     QWidget* dialog = top->widget;
-    const QPoint p = dialog ? w->mapTo(dialog, me->position().toPoint()) : QPoint();
+    const QPoint p =
+        dialog ? w->mapTo(dialog, me->position().toPoint()) - QPoint(0, top->clientTop) : QPoint();
     PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
     return true;
 }

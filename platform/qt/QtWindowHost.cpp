@@ -7,10 +7,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/QtIcons.h"
+#include "platform/qt/ToolWindow.h"
 #include "platform/qt/WindowDc.h"
 
 namespace kivo::platform::qt {
@@ -236,7 +238,9 @@ std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
         const std::int32_t x = pos.x, y = pos.y;
         CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
-        if (pos.x != x || pos.y != y) MoveTo(r, pos.x, pos.y);
+        // A move the window manager made stands unless the procedure changed it; a move only
+        // proposed by a drag of the window's own caption is made here.
+        if (m.wParam == kProposedMove || pos.x != x || pos.y != y) MoveTo(r, pos.x, pos.y);
         return 0;
     }
     return CallProcedure(r, m.id, m.wParam, m.lParam);
@@ -321,8 +325,7 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         const int cy = p.height == CW_USEDEFAULT ? 100 : p.height;
         ApplyOuterSize(r, cx, cy);
         if (p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT) {
-            r->expectedPos = QPoint(p.x, p.y);
-            r->hasExpectedPos = true;
+            r->ownMoves.Add(QPoint(p.x, p.y));
             top->move(p.x, p.y);
         }
     });
@@ -391,6 +394,13 @@ bool QtWindowHost::ShowWindow(WindowHandle window, int command) {
 void QtWindowHost::ApplyShow(const std::shared_ptr<Record>& r, int command) {
     QWidget* w = r->widget;
     if (!w) return;
+    if (command != SW_HIDE && HasOwnCaption(r) && !w->isVisible()) MarkSkipTaskbar(w);
+    if (r->noActivate && command != SW_HIDE) {
+        // Shown above its owner without taking the focus from anyone.
+        w->show();
+        w->raise();
+        return;
+    }
     switch (command) {
         case SW_HIDE:
             w->hide();
@@ -420,10 +430,69 @@ void QtWindowHost::ApplyShow(const std::shared_ptr<Record>& r, int command) {
             }
             if (w->isMinimized()) w->showNormal();
             w->show();
-            w->raise();
-            w->activateWindow();
+            Raise(r, true);
             break;
     }
+}
+
+void QtWindowHost::Raise(const std::shared_ptr<Record>& r, bool activate) {
+    QWidget* w = r->widget;
+    if (!w) return;
+    w = w->window();
+    w->raise();
+    if (activate && !r->noActivate) w->activateWindow();
+    if (r->kind == Kind::Top) RaiseOwned(r);
+}
+
+void QtWindowHost::RaiseOwned(const std::shared_ptr<Record>& owner) {
+    std::vector<std::shared_ptr<Record>> owned;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [h, w] : windows_)
+            if (w->kind == Kind::Dialog && w->parent == owner->handle) owned.push_back(w);
+    }
+    // Oldest first, so that a later dialog stays above an earlier one (the toolbox below a
+    // notice or a dialog).
+    std::sort(owned.begin(), owned.end(),
+              [](const auto& a, const auto& b) { return a->handle < b->handle; });
+    QWidget* ownerWindow = owner->widget ? owner->widget->window() : nullptr;
+    for (const auto& d : owned) {
+        if (!d->widget || !d->widget->isVisible()) continue;
+        RenewTransientFor(d->widget, ownerWindow);
+        d->widget->raise();
+    }
+}
+
+bool QtWindowHost::HasOwnCaption(const std::shared_ptr<Record>& r) {
+    return r->kind == Kind::Dialog && (r->exStyle & WS_EX_TOOLWINDOW) &&
+           (r->style & WS_CAPTION) == WS_CAPTION;
+}
+
+QRect QtWindowHost::GameArea(WindowHandle owner, ThreadId thread) {
+    std::shared_ptr<Record> game = Find(owner);
+    if (!game) {
+        std::lock_guard lock(mutex_);
+        for (auto& [h, w] : windows_)
+            if (w->kind == Kind::Top && w->owner == thread && w->widget && w->widget->isVisible() &&
+                (!game || h < game->handle))
+                game = w;
+    }
+    if (game && game->widget) return game->widget->window()->frameGeometry();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QPoint QtWindowHost::CentredOver(const QRect& area, const QSize& size) {
+    QPoint at(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+    // Kept on the screen the area is on, top-left corner first.
+    QScreen* s = QGuiApplication::screenAt(area.center());
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (s) {
+        const QRect screen = s->availableGeometry();
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
+    }
+    return at;
 }
 
 bool QtWindowHost::UpdateWindow(WindowHandle window) {
@@ -473,7 +542,7 @@ Rect QtWindowHost::GetClientRect(WindowHandle window) {
             return Rect{0, 0, s.width(), s.height()};
         }
         QWidget* w = r->widget;
-        return w ? Rect{0, 0, w->width(), w->height()} : Rect{};
+        return w ? Rect{0, 0, w->width(), w->height() - r->clientTop} : Rect{};
     });
 }
 
@@ -488,7 +557,7 @@ Point QtWindowHost::ClientToScreen(WindowHandle window, Point client) {
         }
         QWidget* w = r->widget;
         if (!w) return client;
-        const QPoint p = w->mapToGlobal(QPoint(client.x, client.y));
+        const QPoint p = w->mapToGlobal(QPoint(client.x, client.y + r->clientTop));
         return Point{p.x(), p.y()};
     });
 }
@@ -507,7 +576,7 @@ Point QtWindowHost::ScreenToClient(WindowHandle window, Point screen) {
         QWidget* w = r->widget;
         if (!w) return screen;
         const QPoint p = w->mapFromGlobal(QPoint(screen.x, screen.y));
-        return Point{p.x(), p.y()};
+        return Point{p.x(), p.y() - r->clientTop};
     });
 }
 
@@ -526,8 +595,7 @@ void QtWindowHost::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std:
     PostToGui([r, x, y] {
         QWidget* w = r->widget;
         if (!w) return;
-        r->expectedPos = QPoint(x, y);
-        r->hasExpectedPos = true;
+        r->ownMoves.Add(QPoint(x, y));
         w->move(x, y);
     });
 }
@@ -561,9 +629,7 @@ bool QtWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfter, s
         PostToGui([this, r, w, h] { ApplyOuterSize(r, w, h); });
     }
     if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) {
-        PostToGui([r] {
-            if (r->widget) r->widget->raise();
-        });
+        PostToGui([this, r] { Raise(r, false); });
     }
     return true;
 }
@@ -615,13 +681,9 @@ void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int 
         const int menu = MenuBarHeight(r->handle, width);
         const int client = std::max(1, height - menu);
         if (!sizable) {
-            r->picture->setFixedSize(width, client);
-            w->setFixedSize(width, client + menu);
+            FixWindowSize(r, QSize(width, client), menu);
         } else {
-            r->picture->setMinimumSize(0, 0);
-            r->picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            w->setMinimumSize(0, 0);
-            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            ReleaseFixedSize(r);
             w->resize(width, height);
         }
         return;
@@ -630,6 +692,24 @@ void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int 
         w->setFixedSize(width, height);
     else
         w->resize(width, height);
+}
+
+void QtWindowHost::FixWindowSize(const std::shared_ptr<Record>& r, QSize client, int menuHeight) {
+    QWidget* w = r->widget;
+    if (!w) return;
+    if (r->picture) r->picture->setFixedSize(client);
+    w->setFixedSize(client.width(), client.height() + menuHeight);
+}
+
+void QtWindowHost::ReleaseFixedSize(const std::shared_ptr<Record>& r) {
+    if (r->picture) {
+        r->picture->setMinimumSize(0, 0);
+        r->picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (QWidget* w = r->widget) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
@@ -641,7 +721,11 @@ void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
         flags = Qt::Tool;
     else
         flags = r->kind == Kind::Dialog ? Qt::Dialog : Qt::Window;
-    if ((style & WS_CAPTION) == WS_CAPTION) {
+    if (r->noActivate) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (HasOwnCaption(r)) {
+        // Its own caption instead of the window manager's frame and buttons.
+        flags |= Qt::FramelessWindowHint;
+    } else if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
@@ -655,19 +739,16 @@ void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
     const bool fullScreen = w->isFullScreen();
     if (style == 0 && r->kind == Kind::Top) {
         // No frame at all (full screen): the window may take any size.
-        if (r->picture) {
-            r->picture->setMinimumSize(0, 0);
-            r->picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
-        w->setMinimumSize(0, 0);
-        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ReleaseFixedSize(r);
     }
     w->setWindowFlags(flags);
     if (shown) {
+        if (HasOwnCaption(r)) MarkSkipTaskbar(w);
         if (fullScreen)
             w->showFullScreen();
         else
             w->show();
+        if (r->kind == Kind::Top) RaiseOwned(r);
     }
 }
 
@@ -692,13 +773,7 @@ bool QtWindowHost::IsWindowEnabled(WindowHandle window) {
 bool QtWindowHost::SetForegroundWindow(WindowHandle window) {
     auto r = Find(window);
     if (!r) return false;
-    PostToGui([r] {
-        QWidget* w = r->widget;
-        if (!w) return;
-        w = w->window();
-        w->raise();
-        w->activateWindow();
-    });
+    PostToGui([this, r] { Raise(r, true); });
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <atomic>
 #include <exception>
@@ -207,7 +209,21 @@ class QtWindowHost : public WindowHost {
     void ApplyShow(const std::shared_ptr<Record>& record, int command);
     void ApplyWindowFlags(const std::shared_ptr<Record>& record);
     void ApplyOuterSize(const std::shared_ptr<Record>& record, int cx, int cy);
+    // A game window's fixed size: the client (its picture) exactly `client`, the window that
+    // plus its menu bar, so the window manager offers no resizing and no maximise. Full
+    // screen releases it while it lasts and fixes it again afterwards.
+    void FixWindowSize(const std::shared_ptr<Record>& record, QSize client, int menuHeight);
+    void ReleaseFixedSize(const std::shared_ptr<Record>& record);
     void ApplyMenuBar(WindowHandle window);
+    // Placement: the frame of the game window a box or dialog belongs to (the owner's window,
+    // else the visible game window of the asking thread), or the screen's work area.
+    QRect GameArea(WindowHandle owner, ThreadId thread);
+    static QPoint CentredOver(const QRect& area, const QSize& size);
+    // Tool windows (the toolbox) draw their own caption; see ToolWindow.h.
+    static bool HasOwnCaption(const std::shared_ptr<Record>& record);
+    // Windows owned by a window stay above it, with or without a window manager.
+    void RaiseOwned(const std::shared_ptr<Record>& owner);
+    void Raise(const std::shared_ptr<Record>& record, bool activate);
     void SyncMenu(MenuHandle menu);
     void MenuChanged(MenuHandle menu);
     void OnMenuAboutToShow(MenuHandle menu);
