@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/Error.h"
@@ -80,20 +79,17 @@ void Preferences::SaveColours() {
 
 void Preferences::RaiseSaveFailure(int code, int line) const {
     const std::string where = store_ ? store_->Where(kKeyPath) : std::string("the settings");
-    char text[Error::kMessageSize];
+    std::string text;  // cut to the record's size by Error
     if (code == EBADMSG) {
-        std::snprintf(text, sizeof text,
-                      "The molecule colours were not saved: %s is not a settings file Kivo can "
-                      "read, so it was left as it is.\n",
-                      where.c_str());
+        text = "The molecule colours were not saved: " + where +
+               " is not a settings file Kivo can read, so it was left as it is.\n";
     } else {
         char reason[Error::kMessageSize] = "";
         if (!SystemErrorText(static_cast<std::uint32_t>(code), reason, sizeof reason))
             throw kFatalConversionText;
-        std::snprintf(text, sizeof text, "The molecule colours were not saved to %s: %s",
-                      where.c_str(), reason);
+        text = "The molecule colours were not saved to " + where + ": " + reason;
     }
-    throw Error(kSource, line, static_cast<std::uint32_t>(code), text);
+    throw Error(kSource, line, static_cast<std::uint32_t>(code), text.c_str());
 }
 
 void Preferences::Close() {

@@ -266,7 +266,9 @@ TEST_F(QtSettingsTest, NoKeyReadsAsZeroAndTheSaveRaisesTheSystemError) {
             fs::create_directories(c.path);
             std::ofstream(c.path + "/mine") << "y";
         }
-        if (c.kind == Blocker::Fifo) ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        if (c.kind == Blocker::Fifo) {
+            ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        }
         Preferences prefs(store_);
         EXPECT_FALSE(prefs.IsOpen());
         EXPECT_EQ(prefs.NormalMolCol, 0u);
@@ -282,9 +284,13 @@ TEST_F(QtSettingsTest, NoKeyReadsAsZeroAndTheSaveRaisesTheSystemError) {
                 << e.Message;
         }
         // What stood in the way is as it was.
-        if (c.kind == Blocker::File) EXPECT_EQ(fs::file_size(c.path), 1u);
-        if (c.kind == Blocker::Folder) EXPECT_TRUE(fs::is_regular_file(c.path + "/mine"));
-        if (c.kind == Blocker::Fifo) EXPECT_TRUE(fs::is_fifo(c.path));
+        if (c.kind == Blocker::File) {
+            EXPECT_EQ(fs::file_size(c.path), 1u);
+        } else if (c.kind == Blocker::Folder) {
+            EXPECT_TRUE(fs::is_regular_file(c.path + "/mine"));
+        } else if (c.kind == Blocker::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(c.path));
+        }
         if (c.kind != Blocker::None) fs::remove_all(c.path);
     }
     EXPECT_EQ(fs::file_size(root_ + "/plain"), 1u);

@@ -32,10 +32,11 @@ TEST(PlatformChoice, WaylandSessionsRunThroughX11UnlessTheUserChose) {
         SCOPED_TRACE(std::string(c.qtPlatform ? c.qtPlatform : "(unset)") + " / " +
                      (c.wayland ? c.wayland : "(unset)") + " / " + (c.x11 ? c.x11 : "(unset)"));
         const char* chosen = ChooseQtPlatform(c.qtPlatform, c.wayland, c.x11);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_STREQ(chosen, c.expected);
-        else
+        } else {
             EXPECT_EQ(chosen, nullptr);
+        }
     }
 }
 
