@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/Headless.h"
 #include "core/Error.h"
+#include "platform/WindowSystem.h"
 
 #ifndef KIVO_VERSION_TEXT
 #define KIVO_VERSION_TEXT "1.11"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     const kivo::CommandLine line = kivo::ParseCommandLine(argc, argv);
     switch (line.command) {
         case kivo::Command::Application:
+            kivo::platform::ApplyQtPlatformChoice();
             return kivo::RunApplication(argc, argv);
         case kivo::Command::Help:
             std::fputs(kivo::UsageText(), stdout);

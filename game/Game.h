@@ -85,6 +85,8 @@ class Game {
     // A frame without Step: the molecules drawn over what the tools have just painted.
     void RedrawFrame();
     void FitWindow();
+    // Full Screen (40010): on or off; a refused request is shown as a message.
+    void ToggleFullScreen();
     void UpdateMenuChecks();
     // The once-a-second work, before every frame of an unpaused game.
     void SecondTick();

@@ -90,7 +90,12 @@ void Game::ColoursDialogClosed(std::intptr_t lParam) {
         const auto indices = static_cast<std::uint32_t>(lParam);
         Prefs.NormalMolCol = Expand(indices & 0xFF);
         Prefs.LightMolCol = Expand((indices >> 8) & 0xFF);
-        Prefs.SaveColours();
+        try {
+            Prefs.SaveColours();
+        } catch (const Error& error) {
+            // The colours still apply to this game; only later games miss them.
+            error.ShowMessage();
+        }
     }
     Host().DestroyWindow(ColoursDialog);
     ColoursDialog = platform::kNoWindow;

@@ -77,18 +77,34 @@ void Game::FitWindow() {
     const std::int32_t offset = ToolboxDockOffset;
     const platform::Rect client{0, 0, static_cast<std::int32_t>(Surface->Width) * Scale,
                                 static_cast<std::int32_t>(Surface->Height) * Scale};
-    // In full screen the window has no menu.
-    const bool withMenu = host.GetMenu(Window) != 0;
-    const platform::Rect outer = host.AdjustWindowRect(Window, client, withMenu);
-    host.SetWindowPos(Window, platform::HWND_TOP, 0, 0, outer.right - outer.left,
-                      outer.bottom - outer.top,
-                      platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    // In full screen the window covers the screen and the playfield is scaled to fit it:
+    // resizing it would end full screen. The size follows when full screen is left.
+    if (!Surface->FullScreen) {
+        const bool withMenu = host.GetMenu(Window) != 0;
+        const platform::Rect outer = host.AdjustWindowRect(Window, client, withMenu);
+        host.SetWindowPos(Window, platform::HWND_TOP, 0, 0, outer.right - outer.left,
+                          outer.bottom - outer.top,
+                          platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+    }
     host.SetWindowText(Window, WindowTitle(Name).c_str());
     // Whatever the docking rule did while the window changed is undone; a floating toolbox is
     // docked to the left again.
     ToolboxDockSide = side == 0 ? 1 : side;
     ToolboxDockOffset = offset;
     host.PostMessage(Window, platform::WM_MOVE, 0, 0);
+}
+
+void Game::ToggleFullScreen() {
+    const bool on = !Surface->FullScreen;
+    try {
+        Surface->SetFullScreen(on);
+    } catch (const Error& error) {
+        // Refused (another game holds full screen, or the mode cannot be had): nothing has
+        // changed, the player is told and the game goes on.
+        if (!on) throw;
+        error.ShowMessage();
+    }
+    FitWindow();
 }
 
 void Game::UpdateMenuChecks() {

@@ -318,8 +318,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             expand(1600, 1200);
             break;
         case 40010:  // Full Screen
-            Surface->SetFullScreen(!Surface->FullScreen);
-            FitWindow();
+            ToggleFullScreen();
             break;
         case 40011:  // Liquid Densities
             Engine->densities = !Engine->densities;

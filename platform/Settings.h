@@ -1,10 +1,13 @@
 // The per-user settings store: keys named by backslash-separated paths ("Software\Tandrel\Kivo"),
 // each holding named values with a type and a size. Calls return false or null on failure and
-// leave errno set, so that the caller raises an Error carrying it.
+// leave errno set, so that the caller raises an Error carrying it. A store never replaces what it
+// cannot read: a write to a key whose stored form is damaged fails with EBADMSG and leaves it as
+// it is.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kivo::platform {
 
@@ -39,6 +42,9 @@ class SettingsStore {
     // Opens key `path`, creating it if it does not exist yet. A key whose parent key does not
     // exist cannot be created (ENOENT): the caller creates the parent first.
     virtual std::unique_ptr<SettingsKey> CreateKey(const char* path) = 0;
+    // Where key `path` keeps its values, for messages to the user (a file's path); the key path
+    // itself unless the store says otherwise.
+    virtual std::string Where(const char* path) const { return path ? path : ""; }
 };
 
 // The store of the current user that the system uses. Without an installed one, every

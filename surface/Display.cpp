@@ -57,8 +57,6 @@ void SetGdiOnly(bool on) {
     gdiOnly.store(on, std::memory_order_relaxed);
 }
 
-SavedWindowStateRecord SavedWindowState;
-
 void PixelSurface::InitDisplay() {
     KIVO_DISPLAY_CALL(Display().DirectDrawCreate(&DisplayObject));
     KIVO_DISPLAY_CALL(DisplayObject->SetCooperativeLevel(Window, DDSCL_NORMAL));
@@ -173,6 +171,9 @@ void PixelSurface::ApplyPalette() {
 void PixelSurface::Present(platform::DrawingContext* windowDc, std::int32_t x, std::int32_t y,
                            int scale) {
     try {
+        // Full screen fits the playfield to the screen whatever the scale: the frame goes at
+        // its own size and the display scales it.
+        if (FullScreen) scale = 1;
         const auto w = static_cast<std::int32_t>(Width);
         const auto h = static_cast<std::int32_t>(Height);
         const Rect dest{x, y, x + w * scale, y + h * scale};
@@ -222,31 +223,35 @@ void PixelSurface::SetFullScreen(bool on) {
     if (on == FullScreen) return;
     WindowHost& host = Host();
     if (on) {
-        SavedWindowState.rect = host.GetWindowRect(Window);
-        SavedWindowState.style = host.SetWindowStyle(Window, GWL_STYLE, 0);
-        SavedWindowState.exStyle = host.SetWindowStyle(Window, GWL_EXSTYLE, 0);
-        SavedWindowState.menu = host.GetMenu(Window);
+        // The display is asked first: a refused request (another window holds full screen)
+        // leaves this window, and every other, exactly as it was.
+        KIVO_DISPLAY_CALL(DisplayObject->SetCooperativeLevel(Window, kExclusiveLevel));
+        SavedWindowStateRecord saved;
+        saved.rect = host.GetWindowRect(Window);
+        saved.style = host.SetWindowStyle(Window, GWL_STYLE, 0);
+        saved.exStyle = host.SetWindowStyle(Window, GWL_EXSTYLE, 0);
+        saved.menu = host.GetMenu(Window);
         host.SetMenu(Window, 0);
         try {
-            KIVO_DISPLAY_CALL(DisplayObject->SetCooperativeLevel(Window, kExclusiveLevel));
             KIVO_DISPLAY_CALL(
                 DisplayObject->SetDisplayMode(Width, Height, static_cast<std::uint32_t>(Bpp)));
         } catch (...) {
             // The mode could not be had: give the window back its frame and menu.
             DisplayObject->SetCooperativeLevel(Window, DDSCL_NORMAL);
-            host.SetWindowStyle(Window, GWL_STYLE, SavedWindowState.style);
-            host.SetWindowStyle(Window, GWL_EXSTYLE, SavedWindowState.exStyle);
-            host.SetMenu(Window, SavedWindowState.menu);
+            host.SetWindowStyle(Window, GWL_STYLE, saved.style);
+            host.SetWindowStyle(Window, GWL_EXSTYLE, saved.exStyle);
+            host.SetMenu(Window, saved.menu);
             throw;
         }
+        SavedState = saved;
         FullScreen = true;
     } else {
         KIVO_DISPLAY_CALL(DisplayObject->RestoreDisplayMode());
         KIVO_DISPLAY_CALL(DisplayObject->SetCooperativeLevel(Window, DDSCL_NORMAL));
-        host.SetWindowStyle(Window, GWL_STYLE, SavedWindowState.style);
-        host.SetWindowStyle(Window, GWL_EXSTYLE, SavedWindowState.exStyle);
-        host.SetMenu(Window, SavedWindowState.menu);
-        host.MoveWindow(Window, SavedWindowState.rect.left, SavedWindowState.rect.top);
+        host.SetWindowStyle(Window, GWL_STYLE, SavedState.style);
+        host.SetWindowStyle(Window, GWL_EXSTYLE, SavedState.exStyle);
+        host.SetMenu(Window, SavedState.menu);
+        host.MoveWindow(Window, SavedState.rect.left, SavedState.rect.top);
         FullScreen = false;
     }
     const std::uint32_t size = Width | (Height << 16);

@@ -199,6 +199,7 @@ void PixelSurface::SwapState(PixelSurface& other) noexcept {
     swap(FramePeriod, other.FramePeriod);
     swap(DisplayBpp, other.DisplayBpp);
     swap(FullScreen, other.FullScreen);
+    swap(SavedState, other.SavedState);
     swap(SwitchedTo256, other.SwitchedTo256);
     swap(Description, other.Description);
     swap(depth_, other.depth_);

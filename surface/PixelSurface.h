@@ -20,14 +20,14 @@ class File;
 bool GdiOnly();
 void SetGdiOnly(bool on);
 
-// The window state saved while a surface is in full-screen mode (one for the process).
+// The window state saved while a surface is in full-screen mode: the surface's own window's,
+// so that each game gets back its own place, frame and menu.
 struct SavedWindowStateRecord {
     platform::Rect rect{};
     std::int32_t style = 0;
     std::int32_t exStyle = 0;
     platform::MenuHandle menu = 0;
 };
-extern SavedWindowStateRecord SavedWindowState;
 
 // How a surface stores and reads one pixel at its depth. One constant object per depth.
 class PixelDepth {
@@ -92,6 +92,7 @@ public:
     std::uint32_t FramePeriod = 0;
     std::int32_t DisplayBpp = 0;
     bool FullScreen = false;
+    SavedWindowStateRecord SavedState;  // valid while FullScreen
     bool SwitchedTo256 = false;
     platform::SurfaceDesc Description{};
 

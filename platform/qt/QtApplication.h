@@ -8,10 +8,40 @@
 #include "platform/Messages.h"
 
 class QApplication;
+class QScreen;
+class QTimer;
 
 namespace kivo::platform::qt {
 
 class QtWindowHost;
+
+// The display-change message as the screen gives it: wParam the bits per pixel, lParam the width
+// in the low and the height in the high 16 bits (of the screen's size in device-independent
+// pixels, as the display driver reports the display mode).
+Message DisplayChangeMessage(const QScreen* screen);
+
+// Turns Qt's screen changes (a screen added or removed, a new primary screen, a screen's
+// geometry or refresh rate changed) into the display-change message, posted to every window and
+// dialog of the host, as a change of the display mode reaches every top-level window. The
+// signals of one change come in a burst: they give one message, a moment after the last of
+// them. GUI thread.
+class ScreenChanges {
+  public:
+    explicit ScreenChanges(QtWindowHost& host);
+    ~ScreenChanges();
+    ScreenChanges(const ScreenChanges&) = delete;
+    ScreenChanges& operator=(const ScreenChanges&) = delete;
+
+    // Posts the message for the primary screen now; the number of windows it went to.
+    int PostNow();
+
+  private:
+    void Watch(QScreen* screen);
+    void Changed();
+
+    QtWindowHost& host_;
+    std::unique_ptr<QTimer> timer_;
+};
 
 class Application {
   public:
@@ -32,6 +62,7 @@ class Application {
   private:
     std::unique_ptr<QApplication> ownApp_;
     std::unique_ptr<QtWindowHost> host_;
+    std::unique_ptr<ScreenChanges> screens_;
 };
 
 }  // namespace kivo::platform::qt

@@ -51,11 +51,25 @@ void PostToGui(std::function<void()> f) {
         QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
 }
 
+// Any size: a fixed-size constraint would hold the window at its size under a window manager,
+// full-screen state or not. The window host fixes the size again when the game fits the window.
+void DropSizeConstraint(QWidget* w) {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 void EnterFullScreen(WindowHandle window, QSize logical) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
+    QWidget* top = picture->window();
     picture->SetFullScreenMode(true, logical);
-    picture->window()->showFullScreen();
+    DropSizeConstraint(picture);
+    DropSizeConstraint(top);
+    // Without a window manager nobody acts on the full-screen state: the window takes the
+    // screen's geometry itself. Before the state is set: a later geometry change ends it.
+    QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    if (screen && !top->isFullScreen()) top->setGeometry(screen->geometry());
+    top->showFullScreen();
 }
 
 void LeaveFullScreen(WindowHandle window) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "platform/qt/FileDialogIcons.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/QtIcons.h"
@@ -173,8 +174,14 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         const QString dir = request.initialDirectory.empty()
                                 ? QDir::currentPath()
                                 : QString::fromLocal8Bit(request.initialDirectory.c_str());
+        // Made on the root folder and given the provider that reads no file before it lists
+        // the folder asked for; always Qt's own dialog, so that its model is that one.
         auto* dialog = new Centred<QFileDialog>(place, parent,
-                                                QString::fromLocal8Bit(request.title.c_str()), dir);
+                                                QString::fromLocal8Bit(request.title.c_str()),
+                                                QDir::rootPath());
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setIconProvider(&FileDialogIcons::Shared());
+        dialog->setDirectory(dir);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -62,6 +65,104 @@ int WriteFailureCode(const std::string& file) {
     const std::string dir = std::filesystem::path(file).parent_path().string();
     if (::access(dir.c_str(), W_OK) != 0) return errno;
     return EIO;
+}
+
+// A file's size and modification time: QSettings parses a file again only when one of them has
+// changed, and reports a format error only on the parse itself.
+struct Signature {
+    long long size = -1;
+    long long mtimeNs = 0;
+    bool operator==(const Signature&) const = default;
+};
+
+Signature SignatureOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+// The files that QSettings found malformed, as they were then: a later QSettings of the same
+// file, served from Qt's cache of that parse, reports no error.
+std::mutex malformedMutex;
+std::map<std::string, Signature> malformed;
+
+constexpr std::size_t kMaxFileSize = 1 << 20;  // far beyond two numbers and a hand-made note
+
+// 0 when every line of the file is one QSettings reads whole: blank, a comment (';'), a section
+// header closed on its line, a line with '=', or the continuation of a line ending in '\';
+// otherwise an errno code (EBADMSG when it is not such a file). Read without blocking.
+int CheckIniText(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : errno;
+    struct stat st {};
+    std::string text;
+    int code = 0;
+    if (::fstat(fd, &st) != 0) {
+        code = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        code = EBADMSG;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileSize) {
+        code = EFBIG;
+    } else {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) code = errno;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        text.resize(done);
+    }
+    ::close(fd);
+    if (code) return code;
+    if (text.find('\0') != std::string::npos) return EBADMSG;
+    bool continued = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool wasContinued = continued;
+        continued = !line.empty() && line.back() == '\\';
+        if (wasContinued || first == std::string_view::npos || line[first] == ';') continue;
+        if (line[first] == '[') {
+            if (line.find(']', first) == std::string_view::npos) return EBADMSG;
+            continue;
+        }
+        if (line.find('=') == std::string_view::npos) return EBADMSG;
+    }
+    return 0;
+}
+
+// Whether QSettings read the file whole (so that writing it back loses nothing); otherwise
+// false with errno EBADMSG (not an ini file) or EACCES. Qt's own verdict comes only with a
+// parse, so the text is checked here too.
+bool Readable(const QSettings& settings, const std::string& file) {
+    const QSettings::Status status = settings.status();
+    const Signature now = SignatureOf(file);
+    if (status == QSettings::NoError) {
+        if (const int code = CheckIniText(file)) return Fail(code);
+    }
+    std::lock_guard lock(malformedMutex);
+    switch (status) {
+        case QSettings::NoError: {
+            auto it = malformed.find(file);
+            if (it == malformed.end()) return true;
+            if (it->second == now) return Fail(EBADMSG);
+            malformed.erase(it);  // changed since, and read whole this time
+            return true;
+        }
+        case QSettings::AccessError:
+            return Fail(EACCES);
+        default:
+            malformed[file] = now;
+            return Fail(EBADMSG);
+    }
 }
 
 // A text of decimal digits only, as a number; false when it is not one or exceeds 64 bits.
@@ -139,7 +240,8 @@ class QtSettingsKey final : public SettingsKey {
         if (!KeyFor(name, &key)) return false;
         if (file_.empty()) return Fail(ENOENT);
         QSettings settings(QString::fromStdString(file_), QSettings::NativeFormat);
-        if (settings.status() == QSettings::AccessError) return Fail(EACCES);
+        // A file read only in part is not trusted for any value.
+        if (!Readable(settings, file_)) return false;
         const QVariant value = settings.value(key);
         if (!value.isValid()) return Fail(ENOENT);
         std::vector<std::uint8_t> data;
@@ -159,6 +261,8 @@ class QtSettingsKey final : public SettingsKey {
         if (!KeyFor(name, &key)) return false;
         if (file_.empty()) return Fail(EISDIR);
         QSettings settings(QString::fromStdString(file_), QSettings::NativeFormat);
+        // QSettings would write back only what it could read, dropping the rest of the file.
+        if (!Readable(settings, file_)) return false;
         settings.setValue(key, Encode(type, static_cast<const std::uint8_t*>(data), size));
         settings.sync();
         switch (settings.status()) {
@@ -194,6 +298,15 @@ class QtSettingsKey final : public SettingsKey {
 };
 
 }  // namespace
+
+std::string QtSettingsStore::Where(const char* path) const {
+    const std::vector<std::string> parts = SplitPath(path ? path : "");
+    std::string where = ConfigDirectory();
+    if (where.empty() || parts.empty() || parts[0] != "Software") return path ? path : "";
+    if (parts.size() >= 2) where += "/" + parts[1];
+    if (parts.size() >= 3) where += "/" + parts[2] + ".conf";
+    return where;
+}
 
 std::string QtSettingsStore::ConfigDirectory() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -252,9 +365,17 @@ std::unique_ptr<SettingsKey> QtSettingsStore::CreateKey(const char* path) {
     const std::string file = dir + "/" + parts[2] + ".conf";
     if (parts.size() == 3) {
         // Creating the key is creating its file: this also shows at once that it is writable.
-        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        // Without blocking: a FIFO in its place would wait for a reader for ever.
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) return nullptr;
+        struct stat st {};
+        const int statResult = ::fstat(fd, &st);
+        const int code = statResult != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
         ::close(fd);
+        if (code) {
+            errno = code;
+            return nullptr;
+        }
         return std::make_unique<QtSettingsKey>(file, QString());
     }
     // A group: its file must exist. Groups are implicit in the file.

@@ -12,7 +12,9 @@
 // Only file and group keys hold values. 32- and 64-bit numbers are stored as decimal text and any
 // value that is such a text reads back as a number of that size (so a text value that looks like
 // a number reads back as a number); other text is text; binary and every other type is stored as
-// bytes and reads back as binary.
+// bytes and reads back as binary. A file that QSettings cannot read whole (not an ini file, or
+// unreadable) gives no values (EBADMSG, EACCES) and is never written: QSettings would write back
+// only the part it understood.
 #pragma once
 
 #include <memory>
@@ -25,6 +27,8 @@ namespace kivo::platform {
 class QtSettingsStore final : public SettingsStore {
   public:
     std::unique_ptr<SettingsKey> CreateKey(const char* path) override;
+    // The directory or ini file of the key (groups live in their file).
+    std::string Where(const char* path) const override;
 
     // The configuration directory as the environment gives it now; empty (errno set) if none.
     static std::string ConfigDirectory();

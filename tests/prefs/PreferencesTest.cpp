@@ -18,7 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kKey = Preferences::kKeyPath;
 
-// Runs f, which must raise an Error without a message from "Preferences" carrying code.
+// Runs f, which must raise an Error from "Preferences" carrying code, whose message ends with
+// the system's text for it.
 template <typename F>
 void ExpectSystemError(F f, int code) {
     try {
@@ -28,7 +29,11 @@ void ExpectSystemError(F f, int code) {
         EXPECT_STREQ(e.SourceFile, "Preferences");
         EXPECT_TRUE(e.External);
         EXPECT_EQ(e.Code, static_cast<std::uint32_t>(code));
-        EXPECT_EQ(std::string(e.Message), std::string(std::strerror(code)) + "\n");
+        const std::string message = e.Message;
+        const std::string text = std::string(std::strerror(code)) + "\n";
+        EXPECT_TRUE(message.size() >= text.size() &&
+                    message.compare(message.size() - text.size(), text.size(), text) == 0)
+            << message;
     }
 }
 
@@ -126,41 +131,90 @@ TEST(Preferences, StoredValuesOfEveryShape) {
     }
 }
 
-TEST(Preferences, NoKeyRaisesTheSystemError) {
-    {
+// Settings that cannot be opened read as the defaults; the save then tries again and reports
+// the store's failure.
+TEST(Preferences, NoKeyReadsAsTheDefaultsAndTheSaveRaisesTheSystemError) {
+    struct Case {
+        const char* what;
+        const char* failingPath;  // null: every Close fails instead
+        int code;
+        std::size_t attempts;  // CreateKey calls of the opening
+    };
+    const Case cases[] = {
         // The root cannot be created: nothing else is tried after it.
-        MemorySettingsStore store;
-        store.FailCreate("Software", EACCES);
-        ExpectSystemError([&] { Preferences prefs(store); }, EACCES);
-        EXPECT_EQ(store.OpenKeys(), 0);
-    }
-    {
+        {"root", "Software", EACCES, 3},
         // The key itself keeps failing: its parents are made, then one more try.
+        {"key", Preferences::kKeyPath, EROFS, 5},
+        // A parent that fails to close counts as no key.
+        {"parent close", nullptr, EIO, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MemorySettingsStore store;
-        store.FailCreate(kKey, EROFS);
-        ExpectSystemError([&] { Preferences prefs(store); }, EROFS);
-        EXPECT_TRUE(store.HasKey("Software\\Tandrel"));
-        EXPECT_EQ(store.CreateAttempts().back(), kKey);
-        EXPECT_EQ(store.CreateAttempts().size(), 5u);
-        EXPECT_EQ(store.OpenKeys(), 0);
-    }
-    {
-        // Open on a record that already holds a key: the old key is closed first.
-        MemorySettingsStore store;
+        if (c.failingPath)
+            store.FailCreate(c.failingPath, c.code);
+        else
+            store.FailClose(c.code);
         Preferences prefs(store);
-        prefs.NormalMolCol = 7;
-        store.FailCreate(kKey, ENOSPC);
-        ExpectSystemError([&] { prefs.Open(store); }, ENOSPC);
         EXPECT_FALSE(prefs.IsOpen());
+        EXPECT_EQ(prefs.NormalMolCol, 0u);
+        EXPECT_EQ(prefs.LightMolCol, 0u);
+        EXPECT_EQ(store.CreateAttempts().size(), c.attempts);
         EXPECT_EQ(store.OpenKeys(), 0);
+        prefs.NormalMolCol = 0xFF0000;
+        ExpectSystemError([&] { prefs.SaveColours(); }, c.code);
+        EXPECT_FALSE(prefs.IsOpen());
+        EXPECT_FALSE(store.GetValue(kKey, "NormalMolCol"));
+
+        // Once the store works again, the next save opens the key and writes.
+        store.FailCreate(c.failingPath ? c.failingPath : "", 0);
+        store.FailClose(0);
+        prefs.SaveColours();
+        EXPECT_TRUE(prefs.IsOpen());
+        EXPECT_EQ(store.GetValue(kKey, "NormalMolCol")->data, Dword(0xFF0000));
     }
 }
 
-TEST(Preferences, AParentThatFailsToCloseRaises) {
+TEST(Preferences, AFailedOpenOnARecordWithAKeyClosesItAndReadsTheDefaults) {
     MemorySettingsStore store;
-    store.FailClose(EIO);
-    ExpectSystemError([&] { Preferences prefs(store); }, EIO);
+    store.PutValue(kKey, "NormalMolCol", platform::kSettingDword, Dword(7));
+    Preferences prefs(store);
+    EXPECT_EQ(prefs.NormalMolCol, 7u);
+    store.FailCreate(kKey, ENOSPC);
+    prefs.Open(store);
+    EXPECT_FALSE(prefs.IsOpen());
+    EXPECT_EQ(prefs.NormalMolCol, 0u);
     EXPECT_EQ(store.OpenKeys(), 0);
+}
+
+TEST(Preferences, SaveFailuresNameWhereTheColoursLive) {
+    struct NamingStore final : platform::SettingsStore {
+        std::unique_ptr<platform::SettingsKey> CreateKey(const char*) override {
+            errno = code;
+            return nullptr;
+        }
+        std::string Where(const char*) const override { return "/home/u/.config/T/K.conf"; }
+        int code = EISDIR;
+    } store;
+    Preferences prefs(store);
+    try {
+        prefs.SaveColours();
+        ADD_FAILURE() << "no Error raised";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.Message,
+                     "The molecule colours were not saved to /home/u/.config/T/K.conf: Is a "
+                     "directory\n");
+    }
+    store.code = EBADMSG;  // the store holds something it cannot read
+    try {
+        prefs.SaveColours();
+        ADD_FAILURE() << "no Error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code, static_cast<std::uint32_t>(EBADMSG));
+        EXPECT_STREQ(e.Message,
+                     "The molecule colours were not saved: /home/u/.config/T/K.conf is not a "
+                     "settings file Kivo can read, so it was left as it is.\n");
+    }
 }
 
 TEST(Preferences, FailedWritesRaiseAndStopAtTheFirst) {
@@ -209,7 +263,11 @@ TEST(Preferences, CloseReleasesTheKeyAndReportsAFailure) {
 }
 
 TEST(Settings, NoInstalledStoreFailsAndAnInstalledOneIsUsed) {
-    ExpectSystemError([] { Preferences prefs(platform::UserSettings()); }, ENOSYS);
+    {
+        Preferences prefs(platform::UserSettings());
+        EXPECT_FALSE(prefs.IsOpen());
+        ExpectSystemError([&] { prefs.SaveColours(); }, ENOSYS);
+    }
     MemorySettingsStore store;
     store.PutValue(kKey, "LightMolCol", platform::kSettingDword, Dword(0xABCDEF));
     platform::InstallSettings(&store);

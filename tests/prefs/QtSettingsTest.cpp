@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -172,12 +173,40 @@ TEST_F(QtSettingsTest, ValuesWrittenByHand) {
     }
 }
 
-TEST_F(QtSettingsTest, AFileThatIsNoIniFileReadsAsZero) {
+// A file QSettings reads only in part gives no colours, and a save leaves it byte for byte as
+// it was (QSettings would write back only the part it understood).
+TEST_F(QtSettingsTest, AMalformedFileReadsAsZeroAndIsNeverRewritten) {
     std::string junk(5000, '\0');
     for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 131) % 256);
-    WriteIni("NormalMolCol=12\n" + junk);
+    const std::string cases[] = {
+        "[General\nNormalMolCol=12\nLightMolCol=12\n",     // unterminated section
+        "NormalMolCol=12\nmy own note\nLightMolCol=12\n",  // a line without '='
+        "NormalMolCol=12\nLightMolCol=12\n" + junk,        // binary data
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 30));
+        WriteIni(text);
+        Preferences prefs(store_);
+        EXPECT_TRUE(prefs.IsOpen());
+        EXPECT_EQ(prefs.NormalMolCol, 0u);
+        EXPECT_EQ(prefs.LightMolCol, 0u);
+        prefs.NormalMolCol = 0xFF0000;
+        ExpectSystemError([&] { prefs.SaveColours(); }, EBADMSG);
+        std::ifstream in(File(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
+}
+
+TEST_F(QtSettingsTest, ASaveKeepsTheRestOfAWellFormedFile) {
+    WriteIni("[General]\nNormalMolCol=1\nOwn=kept\n\n[Other]\nx=2\n");
     Preferences prefs(store_);
-    EXPECT_EQ(prefs.LightMolCol, 0u);
+    EXPECT_EQ(prefs.NormalMolCol, 1u);
+    prefs.LightMolCol = 255;
+    prefs.SaveColours();
+    QSettings ini(QString::fromStdString(File()), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Own").toString(), QStringLiteral("kept"));
+    EXPECT_EQ(ini.value("Other/x").toString(), QStringLiteral("2"));
+    EXPECT_EQ(ini.value("LightMolCol").toString(), QStringLiteral("255"));
 }
 
 TEST_F(QtSettingsTest, AChangedConfigHomeIsHonoured) {
@@ -207,21 +236,64 @@ TEST_F(QtSettingsTest, ARelativeConfigHomeFallsBackToHome) {
     fs::remove_all(home_ + "/.config");  // the fixture checks that home stays empty otherwise
 }
 
-TEST_F(QtSettingsTest, NoKeyRaisesTheSystemError) {
-    // The configuration directory lies below a plain file.
+// No key: the colours read as zero (the game goes on), the save reports the system's reason
+// and names the place, and nothing in the way is touched.
+TEST_F(QtSettingsTest, NoKeyReadsAsZeroAndTheSaveRaisesTheSystemError) {
     std::ofstream(root_ + "/plain") << "x";
-    {
-        ScopedEnv xdg("XDG_CONFIG_HOME", root_ + "/plain/config");
-        ExpectSystemError([&] { Preferences prefs(store_); }, ENOTDIR);
+    enum class Blocker { None, File, Folder, Fifo };
+    struct Case {
+        const char* what;
+        std::string config;  // XDG_CONFIG_HOME
+        Blocker kind;        // what stands in the way, at path
+        std::string path;
+        int code;
+    };
+    const Case cases[] = {
+        {"configuration directory below a plain file", root_ + "/plain/config", Blocker::None, "",
+         ENOTDIR},
+        {"organisation directory is a plain file", config_, Blocker::File, config_ + "/Tandrel",
+         ENOTDIR},
+        {"the key's file is a folder", config_, Blocker::Folder, File(), EISDIR},
+        // Opening it for writing would wait for a reader for ever.
+        {"the key's file is a FIFO", config_, Blocker::Fifo, File(), ENXIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.config);
+        if (c.kind != Blocker::None) fs::create_directories(fs::path(c.path).parent_path());
+        if (c.kind == Blocker::File) std::ofstream(c.path) << "x";
+        if (c.kind == Blocker::Folder) {
+            fs::create_directories(c.path);
+            std::ofstream(c.path + "/mine") << "y";
+        }
+        if (c.kind == Blocker::Fifo) {
+            ASSERT_EQ(::mkfifo(c.path.c_str(), 0600), 0);
+        }
+        Preferences prefs(store_);
+        EXPECT_FALSE(prefs.IsOpen());
+        EXPECT_EQ(prefs.NormalMolCol, 0u);
+        EXPECT_EQ(prefs.LightMolCol, 0u);
+        prefs.NormalMolCol = 0xFF0000;
+        try {
+            prefs.SaveColours();
+            ADD_FAILURE() << "no Error raised";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Code, static_cast<std::uint32_t>(c.code));
+            EXPECT_NE(std::string(e.Message).find(store_.Where(Preferences::kKeyPath)),
+                      std::string::npos)
+                << e.Message;
+        }
+        // What stood in the way is as it was.
+        if (c.kind == Blocker::File) {
+            EXPECT_EQ(fs::file_size(c.path), 1u);
+        } else if (c.kind == Blocker::Folder) {
+            EXPECT_TRUE(fs::is_regular_file(c.path + "/mine"));
+        } else if (c.kind == Blocker::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(c.path));
+        }
+        if (c.kind != Blocker::None) fs::remove_all(c.path);
     }
-    // The organisation's directory is a plain file.
-    fs::create_directories(config_);
-    std::ofstream(config_ + "/Tandrel") << "x";
-    ExpectSystemError([&] { Preferences prefs(store_); }, ENOTDIR);
-    fs::remove(config_ + "/Tandrel");
-    // The key's file is a directory.
-    fs::create_directories(File());
-    ExpectSystemError([&] { Preferences prefs(store_); }, EISDIR);
+    EXPECT_EQ(fs::file_size(root_ + "/plain"), 1u);
 }
 
 TEST_F(QtSettingsTest, AFailedWriteRaises) {

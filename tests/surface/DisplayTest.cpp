@@ -592,10 +592,10 @@ TEST_F(DisplayTest, FullScreenSwitchesOnceAndBack) {
     EXPECT_EQ(host_.style, 0);
     EXPECT_EQ(host_.exStyle, 0);
     EXPECT_EQ(host_.menu, 0u);
-    EXPECT_EQ(SavedWindowState.style, oldStyle);
-    EXPECT_EQ(SavedWindowState.exStyle, oldExStyle);
-    EXPECT_EQ(SavedWindowState.menu, oldMenu);
-    EXPECT_EQ(SavedWindowState.rect.left, oldRect.left);
+    EXPECT_EQ(s.SavedState.style, oldStyle);
+    EXPECT_EQ(s.SavedState.exStyle, oldExStyle);
+    EXPECT_EQ(s.SavedState.menu, oldMenu);
+    EXPECT_EQ(s.SavedState.rect.left, oldRect.left);
 
     host_.windowRect = {0, 0, 640, 480};  // the window fills the screen meanwhile
     s.SetFullScreen(false);
@@ -638,6 +638,39 @@ TEST_F(DisplayTest, RefusedFullScreenModeGivesTheWindowBack) {
     EXPECT_EQ(host_.menu, oldMenu);
     EXPECT_EQ(driver_.CooperativeLevels().back(), DDSCL_NORMAL);
     EXPECT_TRUE(host_.sent.empty());
+}
+
+// Another window holds full screen: the request is refused before the window is touched, and
+// the window in full screen keeps its own saved state.
+TEST_F(DisplayTest, RefusedExclusiveLevelLeavesBothWindowsAsTheyWere) {
+    constexpr HRESULT kAlreadyExclusive = Result(0x88760245u);
+    PixelSurface8 first(kWindow, 640, 480);
+    PixelSurface8 second(kWindow + 1, 640, 480);
+    const auto firstRect = host_.windowRect;
+    const auto style = host_.style;
+    const auto menu = host_.menu;
+    first.SetFullScreen(true);
+
+    // The second window, elsewhere and framed, asks too.
+    host_.windowRect = {900, 700, 1556, 1230};
+    host_.style = 0x00CA0000;
+    host_.menu = 0x5678;
+    const int changes = host_.windowChanges;
+    const std::size_t sent = host_.sent.size();
+    driver_.FailNext("SetCooperativeLevel", kAlreadyExclusive);
+    ExpectDisplayError([&] { second.SetFullScreen(true); }, kAlreadyExclusive,
+                       "An attempt was made to set the cooperative level when it was already set "
+                       "to exclusive.");
+    EXPECT_FALSE(second.FullScreen);
+    EXPECT_EQ(host_.windowChanges, changes);
+    EXPECT_EQ(host_.sent.size(), sent);
+
+    first.SetFullScreen(false);
+    ASSERT_EQ(host_.moves.size(), 1u);
+    EXPECT_EQ(host_.moves[0].x, firstRect.left);
+    EXPECT_EQ(host_.moves[0].y, firstRect.top);
+    EXPECT_EQ(host_.style, style);
+    EXPECT_EQ(host_.menu, menu);
 }
 
 TEST_F(DisplayTest, DestructorSwallowsFailures) {

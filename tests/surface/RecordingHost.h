@@ -45,6 +45,7 @@ class RecordingHost : public platform::ConsoleHost {
     }
     platform::Rect GetWindowRect(platform::WindowHandle) override { return windowRect; }
     std::int32_t SetWindowStyle(platform::WindowHandle, int index, std::int32_t value) override {
+        ++windowChanges;
         std::int32_t& slot = index == platform::GWL_STYLE ? style : exStyle;
         const std::int32_t old = slot;
         slot = value;
@@ -52,6 +53,7 @@ class RecordingHost : public platform::ConsoleHost {
     }
     platform::MenuHandle GetMenu(platform::WindowHandle) override { return menu; }
     bool SetMenu(platform::WindowHandle, platform::MenuHandle m) override {
+        ++windowChanges;
         menu = m;
         return true;
     }
@@ -76,6 +78,7 @@ class RecordingHost : public platform::ConsoleHost {
     std::vector<Sent> sent;
     std::vector<int> quits;
     std::vector<platform::Point> moves;
+    int windowChanges = 0;  // style and menu changes
 };
 
 // Installs a host for the life of the object.

@@ -1,0 +1,51 @@
+// A colours dialog whose OK cannot save the colours: the player is told, and the game goes on
+// with the chosen colours.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <cerrno>
+#include <string>
+
+#include "DialogTestSupport.h"
+#include "prefs/Preferences.h"
+
+namespace kivo::test {
+namespace {
+
+const QString kCaption = QStringLiteral("Set Molecule colours ...");
+
+bool SaveFailureShown() {
+    for (const auto& asked : GuiHost().Answers().History())
+        if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
+            asked.caption == "Message from Kivo" &&
+            asked.text.rfind("The molecule colours were not saved", 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(ColoursSave, AFailedSaveIsShownAndTheGameGoesOn) {
+    platform::MemorySettingsStore& settings = GuiSide::Get().Settings();
+    RunningGame game;
+    ASSERT_TRUE(game.Started());
+    settings.FailWrites(EIO);
+    GuiHost().Answers().PushBox(platform::IDOK);
+
+    game.Command(40025);  // Molecule colours ...
+    DialogView d = WaitForDialog(kCaption);
+    ASSERT_TRUE(d);
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(1044)), Qt::LeftButton);  // Default
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(1043)), Qt::LeftButton);  // OK
+    EXPECT_TRUE(PumpUntil([] { return SaveFailureShown(); }));
+    EXPECT_TRUE(WaitForDialogGone(kCaption));
+
+    // Still running: a command is carried out, and the colours take effect in this game.
+    EXPECT_TRUE(game.Running());
+    EXPECT_EQ(game.TheGame().Prefs.NormalMolCol, 0xFF0000u);
+    game.Command(40025);
+    EXPECT_TRUE(WaitForDialog(kCaption));
+    settings.FailWrites(0);
+}
+
+}  // namespace
+}  // namespace kivo::test
