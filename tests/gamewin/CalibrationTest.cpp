@@ -177,8 +177,12 @@ TEST(Calibration, ANewGameFindsItsCountWithinThirtySecondsUnderItsNotice) {
             noticeAt = s.time;
             EXPECT_EQ(s.count, 200u);
         }
-        if (noticeAt && s.calibrating) EXPECT_TRUE(s.notice) << s.time;
-        if (!s.calibrating) EXPECT_FALSE(s.notice) << s.time;
+        if (noticeAt && s.calibrating) {
+            EXPECT_TRUE(s.notice) << s.time;
+        }
+        if (!s.calibrating) {
+            EXPECT_FALSE(s.notice) << s.time;
+        }
     }
     EXPECT_GE(noticeAt - span.start, 1000u);
     EXPECT_LE(noticeAt - span.start, 1100u);

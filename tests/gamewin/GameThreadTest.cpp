@@ -211,8 +211,11 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     PumpFor(100);
     // The molecules caught on the line show on top of it.
     const QImage painted = LatestPicture(game->Window);
-    for (int x = 1; x < 4; ++x)
-        if (Rgb(before, x, row) != kBlack) EXPECT_EQ(Rgb(painted, x, row), Rgb(before, x, row));
+    for (int x = 1; x < 4; ++x) {
+        if (Rgb(before, x, row) != kBlack) {
+            EXPECT_EQ(Rgb(painted, x, row), Rgb(before, x, row));
+        }
+    }
 
     // They fall on and the line is whole behind them: the stream above now stops on it.
     PostCommand(game, 40018);
