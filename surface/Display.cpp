@@ -53,11 +53,11 @@ std::uint32_t PacingDelay(std::uint32_t framePeriod) {
     // The timer refuses a delay of 0 (a vertical-blank wait that returns at once): pace by the
     // shortest delay instead, and never leave the event unset.
     if (framePeriod == 0) return 1;
-    // An eighth of a period short: a period measured a millisecond or two long (a wake-up that
-    // came late during the measurement) or a timer that fires a little late would otherwise
-    // miss the next blank every few frames. The vertical-blank wait that follows still holds
-    // the frames to the refresh.
-    return framePeriod - framePeriod / 8;
+    // A quarter of a period short: a period measured a few milliseconds long (wake-ups that
+    // came late during the measurement, as when many games start at once) or a timer that
+    // fires a little late would otherwise miss the next blank every few frames. The
+    // vertical-blank wait that follows still holds the frames to the refresh.
+    return framePeriod - framePeriod / 4;
 }
 
 bool GdiOnly() {

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
             const double fps =
                 static_cast<double>(Frames(table.At(i)) - before[static_cast<std::size_t>(i)]) /
                 wall;
-            std::printf("game %2d: %6.1f frames per second, %u molecules\n", i, fps,
-                        table.At(i)->Engine->count);
+            std::printf("game %2d: %6.1f frames per second, %u molecules, frame period %u ms\n", i,
+                        fps, table.At(i)->Engine->count, table.At(i)->Surface->FramePeriod);
             total += fps;
             low = std::min(low, fps);
             high = std::max(high, fps);
