@@ -21,6 +21,7 @@
 
 #include "MeasureSupport.h"
 #include "app/GameTable.h"
+#include "app/Memory.h"
 #include "platform/memory/MemorySettings.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
@@ -41,6 +42,7 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
+    kivo::BoundAllocatorArenas();  // as the program starts
     int games = 1;
     std::uint32_t molecules = 0;
     double seconds = 10;
