@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "app/Memory.h"
 #include "platform/WindowHost.h"
 
 namespace kivo {
@@ -98,6 +99,8 @@ void GameTable::Destroy(std::unique_ptr<Game>& slot) {
         return;
     }
     slot.reset();
+    // What the game's thread freed stays in its allocator arena unless handed back.
+    ReturnFreedMemory();
 }
 
 int GameTable::Count() const {

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/Headless.h"
+#include "app/Memory.h"
 #include "core/Error.h"
 #include "platform/WindowSystem.h"
 
@@ -38,6 +39,7 @@ int RunRunner(const kivo::HeadlessOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kivo::BoundAllocatorArenas();
     const kivo::CommandLine line = kivo::ParseCommandLine(argc, argv);
     switch (line.command) {
         case kivo::Command::Application:

@@ -1,8 +1,8 @@
-// The steady system clock, its one-shot timer thread, and auto-reset events.
+// The steady system clock, its one-shot timers, and auto-reset events.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -18,16 +18,50 @@ void AutoResetEvent::Set() {
     cv_.notify_one();
 }
 
+void AutoResetEvent::SetAt(TimePoint due) {
+    {
+        std::lock_guard lock(mutex_);
+        due_.insert(std::upper_bound(due_.begin(), due_.end(), due), due);
+    }
+    // A waiter sleeping towards a later time (or without one) looks again.
+    cv_.notify_all();
+}
+
+void AutoResetEvent::TakeDue() const {
+    if (due_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto end = std::upper_bound(due_.begin(), due_.end(), now);
+    if (end == due_.begin()) return;
+    // Several times that have all come set the event once, as several Sets do.
+    due_.erase(due_.begin(), end);
+    signalled_ = true;
+}
+
 void AutoResetEvent::Wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return signalled_; });
+    for (;;) {
+        TakeDue();
+        if (signalled_) break;
+        if (due_.empty())
+            cv_.wait(lock);
+        else
+            cv_.wait_until(lock, due_.front());
+    }
     signalled_ = false;
 }
 
 bool AutoResetEvent::WaitFor(std::uint32_t ms) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return signalled_; })) {
-        return false;
+    for (;;) {
+        TakeDue();
+        if (signalled_) break;
+        const TimePoint wake = due_.empty() ? limit : std::min(limit, due_.front());
+        if (cv_.wait_until(lock, wake) == std::cv_status::timeout && wake == limit) {
+            TakeDue();
+            if (!signalled_) return false;
+            break;
+        }
     }
     signalled_ = false;
     return true;
@@ -35,6 +69,7 @@ bool AutoResetEvent::WaitFor(std::uint32_t ms) {
 
 bool AutoResetEvent::IsSignalled() const {
     std::lock_guard lock(mutex_);
+    TakeDue();
     return signalled_;
 }
 
@@ -42,7 +77,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One timer thread serves every one-shot timer of the process, in order of due time.
 class SteadySystemClock final : public Clock {
   public:
     SteadySystemClock() : start_(SteadyClock::now()) {}
@@ -53,15 +87,12 @@ class SteadySystemClock final : public Clock {
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()));
     }
 
+    // The event keeps its own due time: whoever waits on it wakes at that time, with no timer
+    // thread between the clock and the waiter (one thread for every game's frame timer made
+    // their wake-ups queue behind each other).
     bool SetOneShotEvent(std::uint32_t delayMs, std::shared_ptr<AutoResetEvent> event) override {
         if (delayMs < kCaps.periodMin || delayMs > kCaps.periodMax || !event) return false;
-        const auto due = SteadyClock::now() + std::chrono::milliseconds(delayMs);
-        {
-            std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-            timers_.emplace(due, std::move(event));
-        }
-        cv_.notify_one();
+        event->SetAt(SteadyClock::now() + std::chrono::milliseconds(delayMs));
         return true;
     }
 
@@ -84,32 +115,7 @@ class SteadySystemClock final : public Clock {
   private:
     static constexpr TimerCaps kCaps{1, 1000000};
 
-    // Never ends: the clock lives as long as the process.
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (timers_.empty()) {
-                cv_.wait(lock);
-                continue;
-            }
-            auto first = timers_.begin();
-            if (SteadyClock::now() < first->first) {
-                cv_.wait_until(lock, first->first);
-                continue;
-            }
-            std::shared_ptr<AutoResetEvent> event = std::move(first->second);
-            timers_.erase(first);
-            lock.unlock();
-            event->Set();
-            lock.lock();
-        }
-    }
-
     const SteadyClock::time_point start_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::multimap<SteadyClock::time_point, std::shared_ptr<AutoResetEvent>> timers_;
-    std::thread thread_;
 };
 
 std::atomic<Clock*> installed{nullptr};
@@ -117,7 +123,7 @@ std::atomic<Clock*> installed{nullptr};
 }  // namespace
 
 Clock& SystemClock() {
-    // Kept for the whole process: its timer thread may still run while other threads end.
+    // Kept for the whole process: threads that outlive static destruction may still use it.
     static SteadySystemClock* clock = new SteadySystemClock();
     return *clock;
 }

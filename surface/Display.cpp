@@ -49,6 +49,17 @@ std::uint32_t FramePeriodFrom(const std::uint32_t (&samples)[10]) {
 
 }  // namespace
 
+std::uint32_t PacingDelay(std::uint32_t framePeriod) {
+    // The timer refuses a delay of 0 (a vertical-blank wait that returns at once): pace by the
+    // shortest delay instead, and never leave the event unset.
+    if (framePeriod == 0) return 1;
+    // A quarter of a period short: a period measured a few milliseconds long (wake-ups that
+    // came late during the measurement, as when many games start at once) or a timer that
+    // fires a little late would otherwise miss the next blank every few frames. The
+    // vertical-blank wait that follows still holds the frames to the refresh.
+    return framePeriod - framePeriod / 4;
+}
+
 bool GdiOnly() {
     return gdiOnly.load(std::memory_order_relaxed);
 }
@@ -183,9 +194,7 @@ void PixelSurface::Present(platform::DrawingContext* windowDc, std::int32_t x, s
         for (;;) {
             FrameEvent->Wait();
             DisplayObject->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN);
-            // The timer refuses a delay of 0 (a vertical-blank wait that returns at once): pace
-            // by the shortest delay instead, and never leave the event unset.
-            const std::uint32_t delay = FramePeriod ? FramePeriod : 1;
+            const std::uint32_t delay = PacingDelay(FramePeriod);
             bool armed = false;
             try {
                 armed = CurrentClock().SetOneShotEvent(delay, FrameEvent);

@@ -20,6 +20,10 @@ class File;
 bool GdiOnly();
 void SetGdiOnly(bool on);
 
+// The delay Present arms its pacing timer with after a vertical blank, for a measured frame
+// period: a little short of the period, so that the next blank is not missed.
+std::uint32_t PacingDelay(std::uint32_t framePeriod);
+
 // The window state saved while a surface is in full-screen mode: the surface's own window's,
 // so that each game gets back its own place, frame and menu.
 struct SavedWindowStateRecord {
@@ -31,18 +35,18 @@ struct SavedWindowStateRecord {
 
 // How a surface stores and reads one pixel at its depth. One constant object per depth.
 class PixelDepth {
-public:
+  public:
     virtual void SetPixelValue(void* pixels, std::uint32_t index, std::uint32_t value) const = 0;
     virtual std::uint32_t GetPixelValue(const void* pixels, std::uint32_t index) const = 0;
     virtual int Bpp() const = 0;
 
-protected:
+  protected:
     ~PixelDepth() = default;
 };
 const PixelDepth& DepthFor(int bpp);  // 8, 16 or 32
 
 class PixelSurface {
-public:
+  public:
     virtual ~PixelSurface();
     PixelSurface(const PixelSurface&) = delete;
     PixelSurface& operator=(const PixelSurface&) = delete;
@@ -96,11 +100,10 @@ public:
     bool SwitchedTo256 = false;
     platform::SurfaceDesc Description{};
 
-protected:
-    PixelSurface(platform::WindowHandle window, std::uint32_t width, std::uint32_t height,
-                 int bpp);
+  protected:
+    PixelSurface(platform::WindowHandle window, std::uint32_t width, std::uint32_t height, int bpp);
 
-private:
+  private:
     void InitDisplay();
     std::unique_ptr<platform::DisplaySurface> CreateBackingSurface(std::uint32_t width,
                                                                    std::uint32_t height);
@@ -113,15 +116,15 @@ private:
 };
 
 class PixelSurface8 final : public PixelSurface {
-public:
+  public:
     PixelSurface8(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 class PixelSurface16 final : public PixelSurface {
-public:
+  public:
     PixelSurface16(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 class PixelSurface32 final : public PixelSurface {
-public:
+  public:
     PixelSurface32(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 

@@ -50,11 +50,36 @@ bool OnGuiThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
+namespace {
+// The calling thread's posted calls that have not run; shared with the calls themselves, which
+// may run after the thread has ended.
+const std::shared_ptr<std::atomic<long>>& PendingOfThisThread() {
+    thread_local const auto pending = std::make_shared<std::atomic<long>>(0);
+    return pending;
+}
+}  // namespace
+
 bool PostToGui(std::function<void()> f) {
     Calls& c = TheCalls();
     std::lock_guard lock(c.mutex);
     if (c.stopped || !c.context) return false;
-    return QMetaObject::invokeMethod(c.context.data(), std::move(f), Qt::QueuedConnection);
+    std::shared_ptr<std::atomic<long>> pending = PendingOfThisThread();
+    pending->fetch_add(1, std::memory_order_relaxed);
+    auto call = [f = std::move(f), pending] {
+        struct Done {
+            std::atomic<long>& count;
+            ~Done() { count.fetch_sub(1, std::memory_order_release); }
+        } done{*pending};
+        f();
+    };
+    if (QMetaObject::invokeMethod(c.context.data(), std::move(call), Qt::QueuedConnection))
+        return true;
+    pending->fetch_sub(1, std::memory_order_relaxed);
+    return false;
+}
+
+bool PostedCallsPending() {
+    return PendingOfThisThread()->load(std::memory_order_acquire) != 0;
 }
 
 void PumpGuiUntil(const std::function<bool()>& done) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ void StopGuiCalls();
 bool OnGuiThread();
 // Queues f on the GUI thread; false (and f dropped) when the GUI side is not running.
 bool PostToGui(std::function<void()> f);
+// Whether calls that the calling thread posted have yet to run (or were dropped unrun). While
+// none is pending, what the GUI thread publishes for other threads already reflects them.
+bool PostedCallsPending();
 // Runs the GUI event loop until done() holds (GUI thread only).
 void PumpGuiUntil(const std::function<bool()>& done);
 

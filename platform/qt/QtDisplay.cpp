@@ -100,15 +100,17 @@ struct DisplayState {
     }
 
     // Waits for the start of a vertical blank that the caller has not had yet (lastBlank is
-    // the one it had last) and returns its number. A blank lasts a while: a caller that comes
-    // up to an eighth of a period late for a blank it has not had gets it at once, so a pacing
-    // timer that fires a little late does not cost a whole refresh.
+    // the one it had last) and returns its number. A caller that comes late for the latest
+    // blank, having not had it, gets it at once, however late: every game wakes at the same
+    // blanks, so with many games some are scheduled a few milliseconds late, and a narrower
+    // window made them lose whole refreshes. A caller never gets one blank twice, and one that
+    // missed several gets only the latest, so frames never outrun the refresh.
     std::int64_t WaitForNextBlank(std::int64_t lastBlank) const {
         using namespace std::chrono;
         const nanoseconds period(periodNs.load(std::memory_order_acquire));
         const nanoseconds elapsed = duration_cast<nanoseconds>(steady_clock::now() - origin);
         const std::int64_t current = elapsed / period;
-        if (current > lastBlank && elapsed - current * period < period / 8) return current;
+        if (current > lastBlank) return current;
         std::this_thread::sleep_until(origin + (current + 1) * period);
         return current + 1;
     }

@@ -549,6 +549,19 @@ Rect QtWindowHost::GetClientRect(WindowHandle window) {
 Point QtWindowHost::ClientToScreen(WindowHandle window, Point client) {
     auto r = Find(window);
     if (!r) return client;
+    // A game asks for its client origin every frame: off the GUI thread a picture answers from
+    // the geometry the GUI thread keeps for it, instead of waiting behind the painting of every
+    // window. Only when this thread's own posted calls (a move, a menu, showing) have all run,
+    // so that the answer reflects them.
+    if (!OnGuiThread() && !PostedCallsPending()) {
+        if (std::shared_ptr<FrameSink> sink = SinkFor(window)) {
+            const PictureGeometry g = sink->Geometry();
+            if (!g.size.isEmpty()) {
+                const QPoint p = g.screenOrigin + ClientToWidget(g, QPoint(client.x, client.y));
+                return Point{p.x(), p.y()};
+            }
+        }
+    }
     return CallOnGui([&] {
         if (r->picture) {
             const QPoint p =

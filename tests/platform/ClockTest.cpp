@@ -1,4 +1,4 @@
-// Auto-reset events, the system clock with its timer thread, and the manual test clock.
+// Auto-reset events, the system clock with its one-shot timers, and the manual test clock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -68,6 +68,34 @@ TEST(SystemClock, OneShotTimersSetTheirEventsNoEarlierThanTheirDelay) {
     EXPECT_GE(clock.TimeGetTime() - t0, 60u);
     // One shot only.
     EXPECT_FALSE(late->WaitFor(80));
+}
+
+// An event with due times sets itself when they come: whoever waits wakes then, several times
+// that have all come set it once, and a plain Set still works beside them.
+TEST(AutoResetEvent, DueTimesSetTheEventOncePerWait) {
+    using Steady = std::chrono::steady_clock;
+    AutoResetEvent e(false);
+    e.SetAt(Steady::now() - std::chrono::milliseconds(5));
+    e.SetAt(Steady::now() - std::chrono::milliseconds(1));
+    EXPECT_TRUE(e.IsSignalled());
+    e.Wait();
+    EXPECT_FALSE(e.IsSignalled());
+
+    const auto due = Steady::now() + std::chrono::milliseconds(30);
+    e.SetAt(due + std::chrono::seconds(60));  // far away: never comes in this test
+    e.SetAt(due);
+    EXPECT_FALSE(e.WaitFor(1));
+    ASSERT_TRUE(e.WaitFor(5000));
+    EXPECT_GE(Steady::now(), due);
+    EXPECT_FALSE(e.IsSignalled());
+
+    // A waiter with no time of its own is woken by a due time armed after it began to wait.
+    AutoResetEvent late(false);
+    std::thread waiter([&] { late.Wait(); });
+    late.SetAt(Steady::now() + std::chrono::milliseconds(10));
+    waiter.join();
+    e.Set();
+    EXPECT_TRUE(e.WaitFor(0));
 }
 
 TEST(SystemClock, SleepAndTimeAgree) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "DisplayTestSupport.h"
 #include "platform/Gdi.h"
@@ -258,9 +259,9 @@ TEST_F(DisplayTest, VerticalBlankFollowsTheRefreshRate) {
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
     const auto spent = std::chrono::steady_clock::now() - start;
-    // Ten waits get ten different blanks: at least nine whole periods apart from the first,
-    // which may come at once when the test starts up to an eighth of a period into a blank.
-    EXPECT_GE(spent, 9 * period - period / 8);
+    // Ten waits get ten different blanks: at least eight whole periods apart, as the first
+    // may come at once, anywhere in a period.
+    EXPECT_GE(spent, 8 * period);
     EXPECT_LT(spent, 40 * period) << "waits far longer than the refresh period";
 
     // The surface's measured frame period comes out near the refresh period in milliseconds.
@@ -275,6 +276,40 @@ TEST_F(DisplayTest, VerticalBlankFollowsTheRefreshRate) {
 
     EXPECT_EQ(object->WaitForVerticalBlank(0), platform::DDERR_INVALIDPARAMS);
     EXPECT_EQ(object->WaitForVerticalBlank(0x2), platform::DDERR_UNSUPPORTED);
+}
+
+// A caller that comes late for the latest blank (as every game does now and then when all of
+// them wake at the same blanks) gets it at once instead of losing a whole refresh, however
+// late; right after a blank the next wait still takes about a period: no blank is handed out
+// twice.
+TEST_F(DisplayTest, AWaitLateForTheLatestBlankGetsItAtOnce) {
+    using namespace std::chrono;
+    std::unique_ptr<platform::DisplayObject> object;
+    ASSERT_EQ(driver_.DirectDrawCreate(&object), platform::DD_OK);
+    const auto period = driver_.RefreshPeriod();
+    for (const int quarters : {1, 3}) {
+        bool tried = false;
+        // An attempt counts only when the late call really lands where it was meant to, less
+        // than a tenth of a period later (a loaded machine may wake the test later than asked).
+        for (int attempt = 0; attempt < 20 && !tried; ++attempt) {
+            // Two waits: the second sleeps to the start of a blank (the first may come late).
+            ASSERT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
+            ASSERT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
+            const auto blank = steady_clock::now();
+            std::this_thread::sleep_until(blank + period + quarters * period / 4);
+            const auto call = steady_clock::now();
+            if (call - blank > period + quarters * period / 4 + period / 10) continue;
+            ASSERT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
+            EXPECT_LT(steady_clock::now() - call, period / 8)
+                << quarters << " quarter(s) late: waited for the blank after";
+            tried = true;
+        }
+        EXPECT_TRUE(tried) << "never woke in time to try";
+    }
+    ASSERT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
+    const auto had = steady_clock::now();
+    ASSERT_EQ(object->WaitForVerticalBlank(platform::DDWAITVB_BLOCKBEGIN), platform::DD_OK);
+    EXPECT_GE(steady_clock::now() - had, period / 4);
 }
 
 // A game thread still presenting while its window goes away submits into nothing.

@@ -5,6 +5,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <utility>
 
 #include "HostTestSupport.h"
 #include "platform/qt/WindowPicture.h"
@@ -226,6 +230,52 @@ TEST_F(WindowInput, WindowsMadeByOneThreadPostToThatThreadOnly) {
     EXPECT_EQ(InputOf(a)[0].window, wa);
     EXPECT_EQ(InputOf(b).size(), 1u);
     EXPECT_EQ(InputOf(b)[0].window, wb);
+}
+
+// A game asks for its client origin every frame: for a picture that answer needs nothing of
+// the GUI thread, which may be busy painting other windows (here: not serving at all).
+TEST_F(WindowInput, ClientToScreenOfAPictureNeedsNoGuiThread) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 200, 150);
+    PictureWidget* picture = ShownPicture(w);
+    ASSERT_NE(picture, nullptr);
+    SpinUntil([] { return false; }, 50);  // the picture's geometry settles
+    std::promise<std::pair<Point, Point>> answer;
+    auto future = answer.get_future();
+    std::thread other([&] {
+        answer.set_value(
+            {host_->ClientToScreen(w, Point{0, 0}), host_->ClientToScreen(w, Point{10, 20})});
+    });
+    const bool answered = future.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // Served either way, so that a waiting call ends before the thread is joined.
+    SpinUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    other.join();
+    ASSERT_TRUE(answered) << "ClientToScreen waited for the GUI thread";
+    const auto [origin, point] = future.get();
+    const QPoint expected = picture->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(origin.x, expected.x());
+    EXPECT_EQ(origin.y, expected.y());
+    EXPECT_EQ(point.x, expected.x() + 10);
+    EXPECT_EQ(point.y, expected.y() + 20);
+}
+
+// The thread that moved its window sees the move in the next ClientToScreen, although the
+// move itself is carried out later on the GUI thread.
+TEST_F(WindowInput, ClientToScreenAfterOwnMoveSeesTheMove) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 200, 150);
+    PictureWidget* picture = ShownPicture(w);
+    ASSERT_NE(picture, nullptr);
+    const QPoint before = picture->mapToGlobal(QPoint(0, 0));
+    const Point after = game.Run([&] {
+        host_->MoveWindow(w, 137, 91);
+        return host_->ClientToScreen(w, Point{0, 0});
+    });
+    const QPoint expected = picture->mapToGlobal(QPoint(0, 0));
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(after.x, expected.x());
+    EXPECT_EQ(after.y, expected.y());
 }
 
 }  // namespace

@@ -469,22 +469,35 @@ TEST_F(DisplayTest, PresentSwallowsEveryFailure) {
 
 // ---- pacing ----
 
-TEST_F(DisplayTest, PresentArmsTheTimerWithTheFramePeriod) {
+// The timer is armed a quarter of a period short of the frame period, so that the next
+// Present finds the next blank even when the period was measured a little long; the
+// vertical-blank wait still keeps presents a refresh apart.
+TEST_F(DisplayTest, PresentArmsTheTimerAQuarterShortOfTheFramePeriod) {
     PixelSurface8 s(kWindow, 16, 16);
     ASSERT_EQ(s.FramePeriod, 16u);
     s.Present(nullptr, 0, 0, 1);
-    EXPECT_EQ(clock_.ArmedDelays(), std::vector<std::uint32_t>{16});
+    EXPECT_EQ(clock_.ArmedDelays(), std::vector<std::uint32_t>{12});
     EXPECT_FALSE(s.FrameEvent->IsSignalled());
     const std::uint32_t first = driver_.LastFrame().time;
     EXPECT_EQ(first % 16, 0u);  // at a vertical blank
 
-    clock_.Advance(15);
+    clock_.Advance(11);
     EXPECT_FALSE(s.FrameEvent->IsSignalled());
     clock_.Advance(1);
     EXPECT_TRUE(s.FrameEvent->IsSignalled());
     s.Present(nullptr, 0, 0, 1);
     EXPECT_GE(driver_.LastFrame().time - first, 16u);
-    EXPECT_EQ(clock_.ArmedDelays(), (std::vector<std::uint32_t>{16, 16}));
+    EXPECT_EQ(driver_.LastFrame().time % 16, 0u);
+    EXPECT_EQ(clock_.ArmedDelays(), (std::vector<std::uint32_t>{12, 12}));
+}
+
+TEST(PacingDelay, IsAQuarterShortOfThePeriodAndNeverZero) {
+    struct Case {
+        std::uint32_t period, delay;
+    };
+    const Case cases[] = {{0, 1},   {1, 1},   {3, 3},   {4, 3},   {8, 6},
+                          {16, 12}, {17, 13}, {18, 14}, {33, 25}, {0xFFFFFFFFu, 0xC0000000u}};
+    for (const Case& c : cases) EXPECT_EQ(PacingDelay(c.period), c.delay) << c.period;
 }
 
 TEST_F(DisplayTest, PresentWaitsForTheFrameEvent) {

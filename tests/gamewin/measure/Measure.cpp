@@ -23,34 +23,23 @@
 #include <string>
 #include <vector>
 
+#include "MeasureSupport.h"
 #include "app/GameTable.h"
-#include "app/Headless.h"
-#include "platform/memory/MemoryDisplay.h"
+#include "app/Memory.h"
 #include "platform/memory/MemorySettings.h"
-#include "platform/qt/GuiCall.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
-#include "platform/qt/WindowPicture.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kivo::measure::Clock;
+using kivo::measure::Frames;
+using kivo::measure::PumpUntil;
 
 double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-bool PumpUntil(const std::function<bool()>& pred, double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    kivo::platform::qt::PumpGuiUntil([&] { return pred() || Clock::now() >= end; });
-    return pred();
-}
-
-std::uint64_t Frames(kivo::Game* game) {
-    auto sink = kivo::platform::qt::SinkFor(game->Window);
-    return sink ? sink->FrameCount() : 0;
 }
 
 // Whether a calibration notice is shown (its text begins "Please wait").
@@ -67,6 +56,7 @@ bool NoticeShown() {
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
+    kivo::BoundAllocatorArenas();  // as the program starts
     int games = 1;
     std::uint32_t molecules = 0;
     double seconds = 10;
@@ -110,20 +100,7 @@ int main(int argc, char** argv) {
     std::string file;
     if (molecules) {
         file = std::string(runtime) + "/measure.kivogame";
-        kivo::platform::MemoryDisplayDriver memory;
-        kivo::platform::InstallDisplay(&memory);
-        kivo::HeadlessGame game;
-        game.engine->SetMoleculeCount(molecules, kivo::KindChoice::Mixed);
-        // New molecules all wait at row 1, column 1; here they lie as a pool on the floor, row
-        // after row from the bottom, as a game that has run for a while shows them.
-        const std::uint32_t width = game.surface->Width, inner = width - 2;
-        for (std::uint32_t i = 0; i < molecules; ++i) {
-            const std::uint32_t row = game.surface->Height - 2 - i / inner;
-            game.engine->molecules[i].position = row * width + 1 + i % inner;
-            game.engine->molecules[i].under = 0;
-        }
-        game.Save(file);
-        kivo::platform::InstallDisplay(nullptr);
+        kivo::measure::WritePoolFile(file, molecules);
     }
 
     QApplication app(argc, argv);
@@ -183,8 +160,8 @@ int main(int argc, char** argv) {
             const double fps =
                 static_cast<double>(Frames(table.At(i)) - before[static_cast<std::size_t>(i)]) /
                 wall;
-            std::printf("game %2d: %6.1f frames per second, %u molecules\n", i, fps,
-                        table.At(i)->Engine->count);
+            std::printf("game %2d: %6.1f frames per second, %u molecules, frame period %u ms\n", i,
+                        fps, table.At(i)->Engine->count, table.At(i)->Surface->FramePeriod);
             total += fps;
             low = std::min(low, fps);
             high = std::max(high, fps);
