@@ -227,6 +227,40 @@ TEST_F(ToolMarks, FarOutsideCoordinatesPaintOnlyWhatFallsOnTheSurface) {
     EXPECT_EQ(field.Read(), want);
 }
 
+// Every tool pressed and dragged a little at the ends of the coordinate range, at the smallest
+// and largest dot sizes: every computed end stays defined (the sanitizer build checks), nothing
+// reaches the surface and the stroke ends with its pens released.
+TEST_F(ToolMarks, CoordinatesAtTheEndsOfTheRange) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Stroke {
+        std::int32_t x1, y1, x2, y2;
+    };
+    const Stroke strokes[] = {
+        {kMax, kMax, kMax - 2, kMax - 2}, {kMin, kMin, kMin + 2, kMin + 2},
+        {kMax, kMin, kMax - 1, kMin + 1}, {kMin, kMax, kMin + 1, kMax - 1},
+        {kMax, 5, kMax - 3, 5},           {5, kMin, 5, kMin + 3},
+        {kMin, 5, kMin + 3, 5},           {5, kMax, 5, kMax - 3},
+    };
+    for (const std::int32_t box : {1, MaxDotToolSize}) {
+        for (int i = 0; i < kToolCount; ++i) {
+            for (const Stroke& s : strokes) {
+                for (const std::int32_t flags : {ToolLeftButton, ToolErase}) {
+                    SCOPED_TRACE(testing::Message() << kToolNames[i] << " box " << box << " from "
+                                                    << s.x1 << "," << s.y1 << " flags " << flags);
+                    ToolSet tools;
+                    field.box = box;
+                    field.Press(tools[i], s.x1, s.y1, flags);
+                    field.Move(tools[i], s.x2, s.y2, flags);
+                    field.Release(tools[i]);
+                    EXPECT_EQ(tools[i].Pen, nullptr);
+                    EXPECT_EQ(field.Read(), Blank());
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ToolMarks, CapDragStacksRowsInThePressedColumn) {
     CapTool cap;
     field.box = 2;
