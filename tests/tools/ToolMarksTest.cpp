@@ -370,10 +370,11 @@ TEST_F(ToolMarks, ErasingLinesAreOnePixelWider) {
             f.box = c.box;
             f.Press(tools[i], 7, 5, c.flags);
             ASSERT_NE(tools[i].Pen, nullptr);
-            EXPECT_EQ(tools[i].Pen->width, c.width) << kToolNames[i] << " box " << c.box;
+            EXPECT_EQ(platform::ObjectOf(tools[i].Pen)->width, c.width)
+                << kToolNames[i] << " box " << c.box;
             const platform::Colour colour =
                 (c.flags & ToolErase) ? EmptyCol : static_cast<LineTool&>(tools[i]).Colour();
-            EXPECT_EQ(tools[i].Pen->colour, colour) << kToolNames[i];
+            EXPECT_EQ(platform::ObjectOf(tools[i].Pen)->colour, colour) << kToolNames[i];
             f.Release(tools[i]);
         }
     }
@@ -437,12 +438,14 @@ TEST_F(ToolMarks, SecondPressDuringADragReplacesThePens) {
     const platform::GdiHandle older[] = {up.Pen, up.InnerPen};
     field.Press(up, 9, 5, ToolErase | ToolLeftButton);
     ASSERT_NE(up.Pen, nullptr);
-    // The older pens are gone: no longer live, or their memory already reused by the new ones.
+    // The older pens are gone, and the new ones have handles of their own.
     for (platform::GdiHandle pen : older) {
-        EXPECT_TRUE(pen == up.Pen || pen == up.InnerPen || !platform::DeleteObject(pen));
+        EXPECT_NE(pen, up.Pen);
+        EXPECT_NE(pen, up.InnerPen);
+        EXPECT_FALSE(platform::DeleteObject(pen));
     }
-    EXPECT_EQ(up.Pen->colour, EmptyCol);
-    EXPECT_EQ(up.InnerPen->colour, EmptyCol);
+    EXPECT_EQ(platform::ObjectOf(up.Pen)->colour, EmptyCol);
+    EXPECT_EQ(platform::ObjectOf(up.InnerPen)->colour, EmptyCol);
     field.Release(up);
     EXPECT_EQ(up.Pen, nullptr);
     EXPECT_EQ(up.InnerPen, nullptr);
