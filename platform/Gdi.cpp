@@ -19,7 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/BitmapFont.h"
@@ -30,14 +30,18 @@ namespace {
 __extension__ typedef __int128 Int128;
 using Real = long double;
 
-constinit GdiObject g_whitePen{GdiKind::Pen, PS_SOLID, 1, 0xFFFFFF, true};
-constinit GdiObject g_systemFont{GdiKind::Font, PS_SOLID, 1, 0x000000, true};
+constexpr GdiObject kWhitePen{GdiKind::Pen, PS_SOLID, 1, 0xFFFFFF, true};
+constexpr GdiObject kSystemFont{GdiKind::Font, PS_SOLID, 1, 0x000000, true};
+constexpr GdiHandle kWhitePenHandle{1};
+constexpr GdiHandle kSystemFontHandle{2};
 
-// Every pen made by CreatePen and not yet deleted. Deliberately never destroyed, so that pens
-// may be deleted during static destruction.
+// Every pen made by CreatePen and not yet deleted, by handle value. Values are counted up from
+// above the stock objects' and never given out twice. Deliberately never destroyed, so that
+// pens may be deleted during static destruction.
 struct PenRegistry {
     std::mutex mutex;
-    std::unordered_set<const GdiObject*> live;
+    std::unordered_map<std::uint64_t, GdiObject> live;
+    std::uint64_t next = 3;
 };
 PenRegistry& Registry() {
     static PenRegistry* registry = new PenRegistry;
@@ -46,17 +50,10 @@ PenRegistry& Registry() {
 
 // The width and colour of a pen that is still alive; false for a deleted or foreign object.
 bool ReadPen(GdiHandle pen, int& width, Colour& colour) {
-    if (pen == nullptr) return false;
-    if (pen == &g_whitePen) {
-        width = g_whitePen.width;
-        colour = g_whitePen.colour;
-        return true;
-    }
-    PenRegistry& registry = Registry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (registry.live.count(pen) == 0 || pen->kind != GdiKind::Pen) return false;
-    width = pen->width;
-    colour = pen->colour;
+    const std::optional<GdiObject> object = ObjectOf(pen);
+    if (!object || object->kind != GdiKind::Pen) return false;
+    width = object->width;
+    colour = object->colour;
     return true;
 }
 
@@ -79,7 +76,9 @@ const PaletteEntry* DefaultPalette() {
     return palette;
 }
 
-bool ValidBpp(int bpp) { return bpp == 8 || bpp == 16 || bpp == 32; }
+bool ValidBpp(int bpp) {
+    return bpp == 8 || bpp == 16 || bpp == 32;
+}
 
 std::uint32_t LoadValue(const std::uint8_t* base, int bpp, std::size_t index) {
     switch (bpp) {
@@ -129,7 +128,8 @@ void FillSpan(std::uint8_t* base, int bpp, std::int64_t width, std::int64_t y, s
                     static_cast<std::size_t>(x1 - x0 + 1));
         return;
     }
-    for (std::int64_t x = x0; x <= x1; ++x) StoreValueAt(base, bpp, row + static_cast<std::size_t>(x), value);
+    for (std::int64_t x = x0; x <= x1; ++x)
+        StoreValueAt(base, bpp, row + static_cast<std::size_t>(x), value);
 }
 
 bool Drawable(const RasterContext& rc) {
@@ -149,7 +149,7 @@ std::int64_t CeilClamp(Real v, std::int64_t lo, std::int64_t hi) {
 
 // A small direct-mapped cache of colour → value conversions for blits between depths.
 class ConversionCache {
-public:
+  public:
     ConversionCache(int bpp, const PaletteEntry* palette) : bpp_(bpp), palette_(palette) {}
     std::uint32_t Convert(Colour colour) {
         colour &= 0xFFFFFF;
@@ -162,7 +162,7 @@ public:
         return slot.value;
     }
 
-private:
+  private:
     static constexpr std::size_t kSlots = 4096;
     struct Slot {
         bool used = false;
@@ -183,41 +183,49 @@ GdiHandle CreatePen(int style, int width, Colour colour) {
         errno = EINVAL;
         return nullptr;
     }
-    auto* pen = new GdiObject{GdiKind::Pen, PS_SOLID, width, colour, false};
     PenRegistry& registry = Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.live.insert(pen);
+    const GdiHandle pen{registry.next++};
+    registry.live.emplace(pen.Value(), GdiObject{GdiKind::Pen, PS_SOLID, width, colour, false});
     return pen;
 }
 
 bool DeleteObject(GdiHandle object) {
-    if (object == nullptr) {
+    if (!object) {
         errno = EINVAL;
         return false;
     }
-    if (object == &g_whitePen || object == &g_systemFont) return true;
-    {
-        PenRegistry& registry = Registry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (registry.live.erase(object) == 0) {
-            errno = EINVAL;  // not ours, or deleted already
-            return false;
-        }
+    if (object == kWhitePenHandle || object == kSystemFontHandle) return true;
+    PenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (registry.live.erase(object.Value()) == 0) {
+        errno = EINVAL;  // not ours, or deleted already
+        return false;
     }
-    delete object;
     return true;
 }
 
 GdiHandle GetStockObject(int which) {
     switch (which) {
         case WHITE_PEN:
-            return &g_whitePen;
+            return kWhitePenHandle;
         case SYSTEM_FONT:
-            return &g_systemFont;
+            return kSystemFontHandle;
         default:
             errno = EINVAL;
             return nullptr;
     }
+}
+
+std::optional<GdiObject> ObjectOf(GdiHandle object) {
+    if (object == kWhitePenHandle) return kWhitePen;
+    if (object == kSystemFontHandle) return kSystemFont;
+    if (!object) return std::nullopt;
+    PenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto found = registry.live.find(object.Value());
+    if (found == registry.live.end()) return std::nullopt;
+    return found->second;
 }
 
 // ---- Colour conversion ---------------------------------------------------------------------
@@ -282,18 +290,13 @@ Colour ValueToColour(std::uint32_t value, int bpp, const PaletteEntry* palette) 
 // ---- DrawingContext ------------------------------------------------------------------------
 
 GdiHandle DrawingContext::SelectObject(GdiHandle object) {
-    bool known = object == &g_whitePen || object == &g_systemFont;
-    if (!known && object != nullptr) {
-        PenRegistry& registry = Registry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        known = registry.live.count(object) != 0;
-    }
+    const std::optional<GdiObject> known = ObjectOf(object);
     if (!known) {  // null, deleted or never made here
         errno = EINVAL;
         return nullptr;
     }
     GdiHandle previous;
-    if (object->kind == GdiKind::Font) {
+    if (known->kind == GdiKind::Font) {
         previous = font_;
         font_ = object;
     } else {
@@ -616,8 +619,7 @@ bool RasterContext::TextOutA(std::int32_t x, std::int32_t y, const char* text, i
     const std::uint32_t paper = ColourToValue(0xFFFFFF, bpp_, palette_);
     if (static_cast<std::int64_t>(y) + font::kCellHeight <= 0 || y >= height_) return true;
     // The first character whose cell reaches column 0.
-    const std::int64_t first =
-        x >= 0 ? 0 : (-static_cast<std::int64_t>(x)) / font::kCellWidth;
+    const std::int64_t first = x >= 0 ? 0 : (-static_cast<std::int64_t>(x)) / font::kCellWidth;
     for (std::int64_t i = first; i < length; ++i) {
         const std::int64_t cellX = static_cast<std::int64_t>(x) + i * font::kCellWidth;
         if (cellX >= width_) break;
@@ -681,8 +683,8 @@ bool RasterContext::StretchBlt(std::int32_t x, std::int32_t y, std::int32_t w, s
         for (std::int64_t i = i0; i < i1; ++i) {
             const std::int64_t srcX = sx + i * sw / w;
             if (srcX < 0 || srcX >= src->Width()) continue;
-            const std::uint32_t v = LoadValue(
-                srcBase, src->Bpp(), static_cast<std::size_t>(srcY * src->Width() + srcX));
+            const std::uint32_t v = LoadValue(srcBase, src->Bpp(),
+                                              static_cast<std::size_t>(srcY * src->Width() + srcX));
             const std::uint32_t out =
                 same ? v : cache.Convert(ValueToColour(v, src->Bpp(), src->Palette()));
             StoreValueAt(dstBase, bpp_, static_cast<std::size_t>(dstY * width_ + x + i), out);

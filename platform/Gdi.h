@@ -2,8 +2,10 @@
 // A drawing context paints exact pixel values: no blending, dithering or anti-aliasing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/Types.h"
 
@@ -18,7 +20,7 @@ inline constexpr Colour CLR_INVALID = 0xFFFFFFFF;
 
 enum class GdiKind { Pen, Font };
 
-// A pen or font. Stock objects live for the whole process and are never deleted.
+// What a pen or font is. Stock objects live for the whole process and are never deleted.
 struct GdiObject {
     GdiKind kind = GdiKind::Pen;
     int style = PS_SOLID;
@@ -26,14 +28,32 @@ struct GdiObject {
     Colour colour = 0;
     bool stock = false;
 };
-using GdiHandle = GdiObject*;
+
+// Names a pen or font. Every object ever made gets a value of its own that no later object
+// takes while the process runs, so a deleted pen's handle stays dead however many pens are
+// made after it. Null is the handle of no object.
+class GdiHandle {
+  public:
+    constexpr GdiHandle() = default;
+    constexpr GdiHandle(std::nullptr_t) {}
+    explicit constexpr GdiHandle(std::uint64_t value) : value_(value) {}
+    explicit constexpr operator bool() const { return value_ != 0; }
+    constexpr std::uint64_t Value() const { return value_; }
+    friend constexpr bool operator==(GdiHandle, GdiHandle) = default;
+
+  private:
+    std::uint64_t value_ = 0;
+};
 
 // Creates a solid pen; returns null (with errno set) on failure or for another style.
 GdiHandle CreatePen(int style, int width, Colour colour);
-// Deletes a pen made by CreatePen; stock objects are left alone. False for a null handle.
+// Deletes a pen made by CreatePen; stock objects are left alone. False (errno EINVAL) for a
+// null, deleted or unknown handle.
 bool DeleteObject(GdiHandle object);
 // WHITE_PEN or SYSTEM_FONT; null for anything else.
 GdiHandle GetStockObject(int which);
+// What a live object is; nothing for a null, deleted or unknown handle.
+std::optional<GdiObject> ObjectOf(GdiHandle object);
 
 // The colour conversion of the drawing layer, shared by every drawing context and by the
 // surface's colour mapping. 8 bits: the nearest of the 256 palette entries by squared RGB
@@ -43,7 +63,7 @@ std::uint32_t ColourToValue(Colour colour, int bpp, const PaletteEntry* palette)
 Colour ValueToColour(std::uint32_t value, int bpp, const PaletteEntry* palette);
 
 class DrawingContext {
-public:
+  public:
     virtual ~DrawingContext() = default;
 
     // Selects a pen or font; returns the previously selected object of that kind.
@@ -72,7 +92,7 @@ public:
     GdiHandle SelectedFont() const { return font_; }
     Point CurrentPoint() const { return current_; }
 
-protected:
+  protected:
     GdiHandle pen_ = nullptr;  // no pen selected: lines paint nothing
     GdiHandle font_ = GetStockObject(SYSTEM_FONT);
     Point current_{};
@@ -80,7 +100,7 @@ protected:
 
 // A drawing context over pixel memory of exactly width pixels per row.
 class RasterContext final : public DrawingContext {
-public:
+  public:
     // palette: 256 entries at 8 bits (not owned), ignored otherwise.
     RasterContext(void* pixels, std::int32_t width, std::int32_t height, int bpp,
                   const PaletteEntry* palette);
@@ -106,7 +126,7 @@ public:
     std::uint32_t ValueAt(std::int32_t x, std::int32_t y) const;
     void StoreValue(std::int32_t x, std::int32_t y, std::uint32_t value);
 
-private:
+  private:
     void* pixels_;
     std::int32_t width_;
     std::int32_t height_;

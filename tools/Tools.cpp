@@ -1,5 +1,6 @@
 #include "tools/Tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -15,6 +16,15 @@ constexpr const char* kSource = "Tools";
 // The step from a towards b: +1, -1 or 0.
 std::int32_t StepTowards(std::int32_t a, std::int32_t b) {
     return a < b ? 1 : (a > b ? -1 : 0);
+}
+
+// a + b, held to the int32 range. Coordinates that far out lie off every surface, and the
+// shapes are horizontal or vertical lines, so holding an end at the range's edge changes no
+// pixel that can be painted.
+std::int32_t Offset(std::int32_t a, std::int64_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -79,9 +89,9 @@ void Tool::DrawHorizontalSegments() {
     const std::int32_t step = StepTowards(Y1, Y2);
     for (std::int32_t y = Y1; y != Y2; y += step) {
         SelectPen(Pen);
-        Line(X1, y, X1 + Size, y);
+        Line(X1, y, Offset(X1, Size), y);
         SelectPen(InnerPen);
-        Line(X1 + 1, y, X1 + Size - 1, y);
+        Line(Offset(X1, 1), y, Offset(X1, std::int64_t{Size} - 1), y);
     }
 }
 
@@ -90,9 +100,9 @@ void Tool::DrawVerticalSegments() {
     const std::int32_t step = StepTowards(X1, X2);
     for (std::int32_t x = X1; x != X2; x += step) {
         SelectPen(Pen);
-        Line(x, Y1, x, Y1 - Size);
+        Line(x, Y1, x, Offset(Y1, -std::int64_t{Size}));
         SelectPen(InnerPen);
-        Line(x, Y1 - 1, x, Y1 - Size + 1);
+        Line(x, Offset(Y1, -1), x, Offset(Y1, 1 - std::int64_t{Size}));
     }
 }
 
@@ -101,7 +111,7 @@ void Tool::BeginVerticalPump(platform::Colour inner) {
     CreatePumpPens(inner);
     LockY = true;
     ClampDotSize();
-    X2 = X1 + 1;
+    X2 = Offset(X1, 1);
     Y2 = Y1;
     Draw();
 }
@@ -123,7 +133,7 @@ void LineTool::Begin() {
     Pen = MakePen(width, colour);
     if (!Pen) KIVO_THROW(kSource, nullptr);
     // A dot of the pen at the press point; the caller's current point stays there.
-    X2 = X1 + 1;
+    X2 = Offset(X1, 1);
     Y2 = Y1;
     Draw();
     X2 = X1;
@@ -160,7 +170,7 @@ void CapTool::Begin() {
     LockX = true;
     ClampDotSize();
     X2 = X1;
-    Y2 = Y1 + 1;
+    Y2 = Offset(Y1, 1);
     Draw();
 }
 
@@ -170,7 +180,9 @@ void CapTool::Draw() {
     X1 &= ~std::int32_t{1};
     const std::int32_t step = StepTowards(Y1, Y2);
     for (std::int32_t y = Y1; y != Y2; y += step) {
-        for (std::int32_t k = 0; k < Size; ++k) Line(X1 + 2 * k, y, X1 + 2 * k + 1, y);
+        for (std::int32_t k = 0; k < Size; ++k) {
+            Line(Offset(X1, 2 * std::int64_t{k}), y, Offset(X1, 2 * std::int64_t{k} + 1), y);
+        }
     }
 }
 
@@ -187,7 +199,7 @@ void UpPumpTool::Begin() {
     LockX = true;
     ClampDotSize();
     X2 = X1;
-    Y2 = Y1 + 1;
+    Y2 = Offset(Y1, 1);
     Draw();
 }
 

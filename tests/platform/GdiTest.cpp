@@ -35,9 +35,11 @@ std::vector<PaletteEntry> GamePalette() {
 
 // A surface of bpp bits over its own memory, with a raster context on it.
 class Canvas {
-public:
+  public:
     Canvas(int w, int h, int bpp = 8)
-        : w_(w), h_(h), bytes_(static_cast<std::size_t>(w * h * bpp / 8) + 64, 0xAB),
+        : w_(w),
+          h_(h),
+          bytes_(static_cast<std::size_t>(w * h * bpp / 8) + 64, 0xAB),
           palette_(GamePalette()) {
         // Guard bytes: 32 before and 32 after the pixels must never change.
         std::fill(bytes_.begin() + 32, bytes_.end() - 32, std::uint8_t{0});
@@ -77,7 +79,7 @@ public:
     int W() const { return w_; }
     int H() const { return h_; }
 
-private:
+  private:
     int w_, h_;
     std::vector<std::uint8_t> bytes_;
     std::vector<PaletteEntry> palette_;
@@ -103,15 +105,15 @@ TEST(GdiObjects, StockObjectsSurviveDelete) {
     GdiHandle font = GetStockObject(SYSTEM_FONT);
     ASSERT_NE(white, nullptr);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(white->kind, GdiKind::Pen);
-    EXPECT_EQ(white->colour, 0xFFFFFFu);
-    EXPECT_EQ(white->width, 1);
-    EXPECT_TRUE(white->stock);
-    EXPECT_EQ(font->kind, GdiKind::Font);
+    EXPECT_EQ(ObjectOf(white)->kind, GdiKind::Pen);
+    EXPECT_EQ(ObjectOf(white)->colour, 0xFFFFFFu);
+    EXPECT_EQ(ObjectOf(white)->width, 1);
+    EXPECT_TRUE(ObjectOf(white)->stock);
+    EXPECT_EQ(ObjectOf(font)->kind, GdiKind::Font);
     EXPECT_TRUE(DeleteObject(white));
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_EQ(GetStockObject(WHITE_PEN), white);
-    EXPECT_EQ(white->colour, 0xFFFFFFu);
+    EXPECT_EQ(ObjectOf(white)->colour, 0xFFFFFFu);
     // Still usable for drawing.
     Canvas c(4, 1);
     c.Dc().SelectObject(white);
@@ -122,7 +124,9 @@ TEST(GdiObjects, StockObjectsSurviveDelete) {
     EXPECT_EQ(c.At(2, 0), 0u);
 }
 
-TEST(GdiObjects, OtherStockObjectIsNull) { EXPECT_EQ(GetStockObject(99), nullptr); }
+TEST(GdiObjects, OtherStockObjectIsNull) {
+    EXPECT_EQ(GetStockObject(99), nullptr);
+}
 
 TEST(GdiObjects, CreatePenRejectsOtherStyles) {
     errno = 0;
@@ -139,25 +143,57 @@ TEST(GdiObjects, DeleteNullFails) {
 TEST(GdiObjects, DeleteTwiceFails) {
     GdiHandle pen = CreatePen(PS_SOLID, 2, 0x123456);
     ASSERT_NE(pen, nullptr);
-    EXPECT_EQ(pen->width, 2);
-    EXPECT_EQ(pen->colour, 0x123456u);
-    EXPECT_FALSE(pen->stock);
+    ASSERT_TRUE(ObjectOf(pen).has_value());
+    EXPECT_EQ(ObjectOf(pen)->width, 2);
+    EXPECT_EQ(ObjectOf(pen)->colour, 0x123456u);
+    EXPECT_FALSE(ObjectOf(pen)->stock);
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_FALSE(ObjectOf(pen).has_value());
+    EXPECT_FALSE(ObjectOf(nullptr).has_value());
+}
+
+// A deleted pen's handle is never given to a later pen: it stays dead for deleting, selecting
+// and describing, however many pens of the same kind are made and deleted after it.
+TEST(GdiObjects, DeletedHandleIsNeverReused) {
+    const GdiHandle old = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+    ASSERT_TRUE(DeleteObject(old));
+    std::vector<GdiHandle> later;
+    for (int i = 0; i < 200; ++i) {
+        later.push_back(CreatePen(PS_SOLID, 1, 0xFFFFFF));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(DeleteObject(later.back()));
+        }
+    }
+    for (const GdiHandle pen : later) EXPECT_NE(pen, old);
+    Canvas c(2, 1);
+    errno = 0;
+    EXPECT_EQ(c.Dc().SelectObject(old), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(ObjectOf(old).has_value());
+    EXPECT_FALSE(DeleteObject(old));
+    for (std::size_t i = 1; i < later.size(); i += 2) EXPECT_TRUE(DeleteObject(later[i]));
 }
 
 TEST(GdiObjects, PensFromManyThreads) {
     std::vector<std::thread> threads;
+    std::vector<std::uint64_t> made[8];
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([t, &made] {
             for (int i = 0; i < 2000; ++i) {
                 GdiHandle pen = CreatePen(PS_SOLID, i % 5, static_cast<Colour>(t * 1000 + i));
                 ASSERT_NE(pen, nullptr);
+                made[t].push_back(pen.Value());
                 ASSERT_TRUE(DeleteObject(pen));
             }
         });
     }
     for (auto& th : threads) th.join();
+    // No value was handed out twice, whatever the interleaving.
+    std::vector<std::uint64_t> all;
+    for (const auto& values : made) all.insert(all.end(), values.begin(), values.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
 }
 
 TEST(GdiObjects, SelectReturnsPrevious) {
@@ -182,14 +218,17 @@ TEST(GdiObjects, SelectingNullOrDeletedObjectFails) {
     EXPECT_EQ(c.Dc().SelectedPen(), GetStockObject(WHITE_PEN));
 }
 
+// Also when a new pen is made after the deletion (which could take the old one's memory).
 TEST(GdiObjects, DeletedSelectedPenPaintsNothing) {
     Canvas c(4, 1);
     GdiHandle pen = CreatePen(PS_SOLID, 1, 0xFFFFFF);
     c.Dc().SelectObject(pen);
     ASSERT_TRUE(DeleteObject(pen));
+    const GdiHandle next = CreatePen(PS_SOLID, 1, 0xFFFFFF);
     c.Dc().MoveToEx(0, 0, nullptr);
     EXPECT_TRUE(c.Dc().LineTo(3, 0));
     EXPECT_EQ(c.Count(0), 4);
+    EXPECT_TRUE(DeleteObject(next));
 }
 
 TEST(GdiObjects, NoPenPaintsNothingButMoves) {
@@ -386,8 +425,8 @@ TEST(GdiThinLine, ShallowLineConnected) {
 TEST(GdiThinLine, ClippedAtAllEdgesMatchesUnclipped) {
     // Draw the same lines on a big canvas and on a small window into it: the small one must
     // show exactly the big one's pixels.
-    const int lines[][4] = {{-5, 3, 12, 4},  {3, -7, 5, 14}, {14, 2, -3, 6},
-                            {4, 13, 6, -9},  {-4, -4, 12, 12}, {12, -3, -3, 12}};
+    const int lines[][4] = {{-5, 3, 12, 4}, {3, -7, 5, 14},   {14, 2, -3, 6},
+                            {4, 13, 6, -9}, {-4, -4, 12, 12}, {12, -3, -3, 12}};
     for (const auto& l : lines) {
         Canvas big(40, 40);
         Canvas small(8, 8);
@@ -449,15 +488,15 @@ TEST(GdiWideLine, HorizontalStrokeIsSymmetricWithRoundCaps) {
     for (int y = 5; y <= 9; ++y) EXPECT_EQ(c.At(14, y), white);
     EXPECT_EQ(c.At(14, 4), 0u);
     EXPECT_EQ(c.At(14, 10), 0u);
-    EXPECT_EQ(c.At(6, 7), white);   // cap reaches 2.5 beyond the end
+    EXPECT_EQ(c.At(6, 7), white);  // cap reaches 2.5 beyond the end
     EXPECT_EQ(c.At(5, 7), 0u);
-    EXPECT_EQ(c.At(6, 5), 0u);      // corner cut off: round, not square
+    EXPECT_EQ(c.At(6, 5), 0u);  // corner cut off: round, not square
     EXPECT_EQ(c.At(22, 7), white);
     EXPECT_EQ(c.At(22, 5), 0u);
 }
 
 TEST(GdiWideLine, MatchesDistanceRule) {
-    const int cases[][5] = {{5, 5, 30, 17, 3}, {30, 3, 9, 28, 4}, {17, 17, 18, 17, 6},
+    const int cases[][5] = {{5, 5, 30, 17, 3}, {30, 3, 9, 28, 4},   {17, 17, 18, 17, 6},
                             {4, 30, 33, 2, 7}, {20, 20, 20, 20, 9}, {10, 5, 12, 31, 2}};
     for (const auto& k : cases) {
         Canvas c(40, 36);
@@ -467,7 +506,8 @@ TEST(GdiWideLine, MatchesDistanceRule) {
         for (int y = 0; y < 36; ++y)
             for (int x = 0; x < 40; ++x)
                 EXPECT_EQ(c.At(x, y) == v, NearSegment(x, y, k[0], k[1], k[2], k[3], k[4]))
-                    << "case width " << k[4] << " at " << x << "," << y << "\n" << c.Picture();
+                    << "case width " << k[4] << " at " << x << "," << y << "\n"
+                    << c.Picture();
     }
 }
 
@@ -516,7 +556,7 @@ TEST(GdiWideLine, WidthBelowOneDrawsAsOne) {
 }
 
 TEST(GdiWideLine, ClippedAtAllEdgesMatchesUnclipped) {
-    const int lines[][5] = {{-5, 3, 12, 4, 5},   {3, -7, 5, 14, 4},  {14, 2, -3, 6, 3},
+    const int lines[][5] = {{-5, 3, 12, 4, 5},   {3, -7, 5, 14, 4},   {14, 2, -3, 6, 3},
                             {4, 13, 6, -9, 7},   {-4, -4, 12, 12, 6}, {12, -3, -3, 12, 10},
                             {-3, -3, -3, -3, 9}, {10, 4, 10, 4, 8}};
     for (const auto& l : lines) {
@@ -547,7 +587,7 @@ TEST(GdiWideLine, FarAwayCoordinates) {
     Line(d.Dc(), hi, lo, lo, hi, hi);  // a huge pen far away covers everything
     EXPECT_EQ(d.Count(255), 256);
     Canvas e(16, 16);
-    Line(e.Dc(), lo, lo, lo, hi, 100);  // far to the left: nothing
+    Line(e.Dc(), lo, lo, lo, hi, 100);     // far to the left: nothing
     Line(e.Dc(), lo, lo, lo + 1, lo, hi);  // a huge dot far away: centre 2^31 off, radius 2^30
     EXPECT_EQ(e.Count(255), 0) << e.Picture();
     EXPECT_TRUE(c.GuardsIntact() && d.GuardsIntact() && e.GuardsIntact());
@@ -592,7 +632,8 @@ TEST(GdiText, BlackOnWhiteWithinItsCellsOnly) {
         for (int row = 0; row < font::kCellHeight; ++row)
             for (int col = 0; col < font::kCellWidth; ++col) {
                 const bool on = (font::GlyphRow(static_cast<unsigned char>(text[i]), row) >>
-                                 (font::kCellWidth - 1 - col)) & 1;
+                                 (font::kCellWidth - 1 - col)) &
+                                1;
                 EXPECT_EQ(c.At(3 + static_cast<int>(i) * font::kCellWidth + col, 4 + row),
                           on ? 0u : 255u);
             }
@@ -690,7 +731,7 @@ TEST(GdiText, SixteenAndThirtyTwoBits) {
 
 // A drawing context that is not a raster context.
 class OtherContext final : public DrawingContext {
-public:
+  public:
     bool LineTo(std::int32_t, std::int32_t) override { return true; }
     Colour GetPixel(std::int32_t, std::int32_t) override { return 0; }
     Colour SetPixel(std::int32_t, std::int32_t, Colour c) override { return c; }
@@ -756,8 +797,8 @@ TEST(GdiBlit, ConvertsBetweenDepths) {
     ASSERT_TRUE(back.Dc().BitBlt(0, 0, 4, 4, &dst.Dc(), 0, 0, SRCCOPY));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(back.At(x, y), ColourToValue(ValueToColour(dst.At(x, y), 32, nullptr), 8,
-                                                   back.Palette()));
+            EXPECT_EQ(back.At(x, y),
+                      ColourToValue(ValueToColour(dst.At(x, y), 32, nullptr), 8, back.Palette()));
     Canvas c16(4, 4, 16);
     ASSERT_TRUE(c16.Dc().BitBlt(0, 0, 4, 4, &dst.Dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(c16.At(3, 3), ColourToValue(ValueToColour(dst.At(3, 3), 32, nullptr), 16, nullptr));

@@ -227,6 +227,40 @@ TEST_F(ToolMarks, FarOutsideCoordinatesPaintOnlyWhatFallsOnTheSurface) {
     EXPECT_EQ(field.Read(), want);
 }
 
+// Every tool pressed and dragged a little at the ends of the coordinate range, at the smallest
+// and largest dot sizes: every computed end stays defined (the sanitizer build checks), nothing
+// reaches the surface and the stroke ends with its pens released.
+TEST_F(ToolMarks, CoordinatesAtTheEndsOfTheRange) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Stroke {
+        std::int32_t x1, y1, x2, y2;
+    };
+    const Stroke strokes[] = {
+        {kMax, kMax, kMax - 2, kMax - 2}, {kMin, kMin, kMin + 2, kMin + 2},
+        {kMax, kMin, kMax - 1, kMin + 1}, {kMin, kMax, kMin + 1, kMax - 1},
+        {kMax, 5, kMax - 3, 5},           {5, kMin, 5, kMin + 3},
+        {kMin, 5, kMin + 3, 5},           {5, kMax, 5, kMax - 3},
+    };
+    for (const std::int32_t box : {1, MaxDotToolSize}) {
+        for (int i = 0; i < kToolCount; ++i) {
+            for (const Stroke& s : strokes) {
+                for (const std::int32_t flags : {ToolLeftButton, ToolErase}) {
+                    SCOPED_TRACE(testing::Message() << kToolNames[i] << " box " << box << " from "
+                                                    << s.x1 << "," << s.y1 << " flags " << flags);
+                    ToolSet tools;
+                    field.box = box;
+                    field.Press(tools[i], s.x1, s.y1, flags);
+                    field.Move(tools[i], s.x2, s.y2, flags);
+                    field.Release(tools[i]);
+                    EXPECT_EQ(tools[i].Pen, nullptr);
+                    EXPECT_EQ(field.Read(), Blank());
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ToolMarks, CapDragStacksRowsInThePressedColumn) {
     CapTool cap;
     field.box = 2;
@@ -336,10 +370,11 @@ TEST_F(ToolMarks, ErasingLinesAreOnePixelWider) {
             f.box = c.box;
             f.Press(tools[i], 7, 5, c.flags);
             ASSERT_NE(tools[i].Pen, nullptr);
-            EXPECT_EQ(tools[i].Pen->width, c.width) << kToolNames[i] << " box " << c.box;
+            EXPECT_EQ(platform::ObjectOf(tools[i].Pen)->width, c.width)
+                << kToolNames[i] << " box " << c.box;
             const platform::Colour colour =
                 (c.flags & ToolErase) ? EmptyCol : static_cast<LineTool&>(tools[i]).Colour();
-            EXPECT_EQ(tools[i].Pen->colour, colour) << kToolNames[i];
+            EXPECT_EQ(platform::ObjectOf(tools[i].Pen)->colour, colour) << kToolNames[i];
             f.Release(tools[i]);
         }
     }
@@ -403,12 +438,14 @@ TEST_F(ToolMarks, SecondPressDuringADragReplacesThePens) {
     const platform::GdiHandle older[] = {up.Pen, up.InnerPen};
     field.Press(up, 9, 5, ToolErase | ToolLeftButton);
     ASSERT_NE(up.Pen, nullptr);
-    // The older pens are gone: no longer live, or their memory already reused by the new ones.
+    // The older pens are gone, and the new ones have handles of their own.
     for (platform::GdiHandle pen : older) {
-        EXPECT_TRUE(pen == up.Pen || pen == up.InnerPen || !platform::DeleteObject(pen));
+        EXPECT_NE(pen, up.Pen);
+        EXPECT_NE(pen, up.InnerPen);
+        EXPECT_FALSE(platform::DeleteObject(pen));
     }
-    EXPECT_EQ(up.Pen->colour, EmptyCol);
-    EXPECT_EQ(up.InnerPen->colour, EmptyCol);
+    EXPECT_EQ(platform::ObjectOf(up.Pen)->colour, EmptyCol);
+    EXPECT_EQ(platform::ObjectOf(up.InnerPen)->colour, EmptyCol);
     field.Release(up);
     EXPECT_EQ(up.Pen, nullptr);
     EXPECT_EQ(up.InnerPen, nullptr);
