@@ -3,10 +3,13 @@
 #include "platform/qt/QtDisplay.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -58,10 +61,73 @@ void DropSizeConstraint(QWidget* w) {
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+constexpr const char* kNormalFramePos = "kivoNormalFramePos";
+constexpr const char* kNormalFramed = "kivoNormalFramed";
+constexpr int kPlaceKeepingMs = 3000;
+constexpr int kPlaceCheckMs = 25;
+constexpr int kPlaceSettledChecks = 16;
+constexpr const char* kPlaceKeeperName = "kivoPlaceKeeper";
+
+// Keeps a window that has left full screen out of it and at its old frame position.
+// - Giving the window its frame back maps it anew, and Qt maps it with the window manager's
+//   full-screen state as it last read it: when the manager had not yet taken in that full screen
+//   was left, the window comes back full screen (at its fixed size). It is asked out again.
+// - Until the window manager has framed it, Qt takes a frame position for the inside's: the
+//   window would land lower and to the right by its frame. Once framed, the position is asked
+//   for again.
+// Nothing tells when the manager is done, so the window is looked at every few milliseconds.
+// Ends when the window has stayed in place (framed again, if it was) for a moment, or after a
+// while.
+class PlaceKeeper final : public QObject {
+  public:
+    PlaceKeeper(QWidget* top, QPoint framePos, bool framed)
+        : QObject(top), top_(top), framePos_(framePos), framed_(framed) {
+        setObjectName(kPlaceKeeperName);
+        connect(&check_, &QTimer::timeout, this, [this] { Check(); });
+        check_.start(kPlaceCheckMs);
+        QTimer::singleShot(kPlaceKeepingMs, this, [this] { deleteLater(); });
+    }
+
+  private:
+    void Check() {
+        if (!top_->isVisible()) return;
+        if (top_->isFullScreen()) {
+            top_->showNormal();
+            return;
+        }
+        const QRect frame = top_->frameGeometry();
+        const bool framed = frame != top_->geometry();
+        if (framed_ && !framed) {
+            settled_ = 0;  // the frame is still to come
+        } else if (frame.topLeft() != framePos_) {
+            settled_ = 0;
+            if (framed) top_->move(framePos_);  // the position now counts the frame
+        } else if (++settled_ >= kPlaceSettledChecks) {
+            // In place for a while: the window manager has done what mapping it started.
+            check_.stop();
+            deleteLater();
+        }
+    }
+
+    QWidget* top_;
+    QPoint framePos_;
+    bool framed_;
+    int settled_ = 0;
+    QTimer check_;
+};
+
 void EnterFullScreen(WindowHandle window, QSize logical) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
     QWidget* top = picture->window();
+    // Full screen again: whatever was kept from the last time is over.
+    for (QObject* keeper :
+         top->findChildren<QObject*>(kPlaceKeeperName, Qt::FindDirectChildrenOnly))
+        delete keeper;
+    if (!top->isFullScreen()) {
+        top->setProperty(kNormalFramePos, top->frameGeometry().topLeft());
+        top->setProperty(kNormalFramed, top->frameGeometry() != top->geometry());
+    }
     picture->SetFullScreenMode(true, logical);
     DropSizeConstraint(picture);
     DropSizeConstraint(top);
@@ -78,6 +144,11 @@ void LeaveFullScreen(WindowHandle window) {
     picture->SetFullScreenMode(false, {});
     QWidget* top = picture->window();
     if (top->isFullScreen()) top->showNormal();
+    const QVariant framePos = top->property(kNormalFramePos);
+    if (framePos.isValid()) {
+        top->setProperty(kNormalFramePos, QVariant());
+        new PlaceKeeper(top, framePos.toPoint(), top->property(kNormalFramed).toBool());
+    }
 }
 
 }  // namespace

@@ -571,6 +571,15 @@ bool Desktop::Activate(Window window) {
     return WaitFor([&] { return FocusedWindow() == window; });
 }
 
+bool Desktop::Move(Window window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    Sync();
+    return WaitFor([&] {
+        const Rect r = Geometry(window);
+        return r.x == x && r.y == y;
+    });
+}
+
 void Desktop::Close(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -653,15 +662,16 @@ std::vector<Window> Kivo::WaitForGames(std::size_t count, std::chrono::milliseco
 // ---- DesktopTest ----
 
 void DesktopTest::SetUp() {
-    desktop_ = std::make_unique<Desktop>(CurrentWm(), 1600, 1200);
+    desktop_ = std::make_unique<Desktop>(CurrentWm(), screenWidth_, screenHeight_);
 }
 
 void DesktopTest::TearDown() {
     if (HasFailure() && desktop_) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path shot =
-            fs::temp_directory_path() / (std::string("kivo-e2e-") + info->test_suite_name() + "-" +
-                                         info->name() + "-" + WmName(desktop_->wm()) + ".png");
+        std::string name = std::string("kivo-e2e-") + info->test_suite_name() + "-" + info->name() +
+                           "-" + WmName(desktop_->wm()) + ".png";
+        std::replace(name.begin(), name.end(), '/', '-');
+        const fs::path shot = fs::temp_directory_path() / name;
         desktop_->SaveScreenshot(shot);
         std::cerr << "screenshot: " << shot.string() << "\n";
         for (const auto& run : runs_) std::cerr << "kivo output:\n" << run->Output() << "\n";
