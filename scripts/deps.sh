@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
-  libx11-dev libxtst-dev openbox x11-utils
+  libxcb1-dev libx11-dev libxtst-dev openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 // clippers, emulated display modes and the refresh-rate vertical blank.
 #include "platform/qt/QtDisplay.h"
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,12 +16,18 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/SystemMemorySurface.h"
 #include "platform/qt/FrameConvert.h"
@@ -138,12 +146,55 @@ void EnterFullScreen(WindowHandle window, QSize logical) {
     top->showFullScreen();
 }
 
+// Takes the full-screen state out of the window's _NET_WM_STATE on an X11 display. Qt asks the
+// window manager to leave full screen, but when the window is mapped anew before the manager has
+// rewritten the property (giving it its frame back does that), Qt maps it with the old property
+// and the manager makes it full screen again. Written on Qt's own connection, so that Qt's
+// next reading of the property sees it.
+void ForgetFullScreenState(QWidget* top) {
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !top->windowHandle()) return;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    if (state == XCB_ATOM_NONE || fullScreen == XCB_ATOM_NONE) return;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (!reply) return;
+    std::vector<xcb_atom_t> atoms;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            if (data[i] != fullScreen) atoms.push_back(data[i]);
+        if (static_cast<int>(atoms.size()) != count)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    }
+    std::free(reply);
+    xcb_flush(c);
+#else
+    (void)top;
+#endif
+}
+
 void LeaveFullScreen(WindowHandle window) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
     picture->SetFullScreenMode(false, {});
     QWidget* top = picture->window();
     if (top->isFullScreen()) top->showNormal();
+    ForgetFullScreenState(top);
     const QVariant framePos = top->property(kNormalFramePos);
     if (framePos.isValid()) {
         top->setProperty(kNormalFramePos, QVariant());

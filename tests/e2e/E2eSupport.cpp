@@ -97,7 +97,9 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect) {
 }
 
 fs::path KivoBinary() {
-    return KIVO_BINARY;
+    // Another build of the program (an older one, to see a case fail) may be named instead.
+    const char* other = std::getenv("KIVO_E2E_BINARY");
+    return other && *other ? fs::path(other) : fs::path(KIVO_BINARY);
 }
 
 // ---- Process ----
@@ -608,6 +610,7 @@ Kivo::Kivo(Desktop& desktop, Options options) : desktop_(desktop) {
          "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=", "QT_SCALE_FACTOR=",
          "QT_SCREEN_SCALE_FACTORS=", "QT_AUTO_SCREEN_SCALE_FACTOR=", "QT_ENABLE_HIGHDPI_SCALING="});
     env = Changed(std::move(env), options.env);
+    if (options.envFor) env = Changed(std::move(env), options.envFor(home_));
     std::vector<std::string> argv{KivoBinary().string()};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     process_ = Process(argv, env, home_ / "output.log");

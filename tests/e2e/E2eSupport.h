@@ -166,6 +166,8 @@ class Kivo {
         std::vector<std::string> env;
         // Prepares the home before the start (e.g. settings or unwritable folders).
         std::function<void(const std::filesystem::path& home)> prepare;
+        // More variables, made from the home after `prepare` (e.g. a data home inside it).
+        std::function<std::vector<std::string>(const std::filesystem::path& home)> envFor;
     };
     Kivo(Desktop& desktop, Options options);
     ~Kivo();
@@ -193,7 +195,7 @@ class Kivo {
     Process process_;
 };
 
-// The executable under test (set by CMake).
+// The executable under test (set by CMake; KIVO_E2E_BINARY names another build).
 std::filesystem::path KivoBinary();
 
 // A fixture: a fresh desktop for each case (with the window manager of the run), and a

@@ -4,6 +4,7 @@
 // menu bar exactly. Judged by the real geometry and the pixels on the screen.
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "E2eSupport.h"
@@ -31,12 +32,21 @@ class FullScreen : public DesktopTest {
         const std::vector<Window> games = kivo_->WaitForGames(1);
         if (games.empty()) return None;
         const Window game = games[0];
-        EXPECT_TRUE(WaitFor([&] { return desktop().Geometry(game).width == kPlayWidth; }));
+        // Fitted: the playfield below a menu bar of a sensible height.
+        EXPECT_TRUE(WaitFor([&] {
+            const Rect r = desktop().Geometry(game);
+            return r.width == kPlayWidth && r.height > kPlayHeight + 10 &&
+                   r.height < kPlayHeight + 40;
+        })) << desktop().Geometry(game);
+        const int menu = desktop().Geometry(game).height - kPlayHeight;
         EXPECT_TRUE(desktop().Activate(game));
         if (scale == 2) {
             desktop().Key("d");
-            EXPECT_TRUE(WaitFor([&] { return desktop().Geometry(game).width == 2 * kPlayWidth; }))
-                << desktop().Geometry(game);
+            EXPECT_TRUE(WaitFor([&] {
+                return desktop().Geometry(game).width == 2 * kPlayWidth &&
+                       desktop().Geometry(game).height == 2 * kPlayHeight + menu;
+            })) << desktop().Geometry(game)
+                << " with a menu bar of " << menu;
         }
         EXPECT_TRUE(desktop().Move(game, kHomeX, kHomeY)) << desktop().FrameGeometry(game);
         return game;
@@ -93,7 +103,7 @@ class FullScreen : public DesktopTest {
         const std::vector<Rect> others = Others(game);
         const Desktop::Picture shot = desktop_->GrabScreen();
         const Rect t = Target();
-        std::string faults;
+        std::ostringstream faults;
         int count = 0;
         *shownLit = 0;
         for (int y = 0; y < screenHeight_; y += 3) {
@@ -113,12 +123,12 @@ class FullScreen : public DesktopTest {
                     if (want != 0) ++*shownLit;
                 }
                 if (got != want && ++count <= 5)
-                    faults += "(" + std::to_string(x) + "," + std::to_string(y) + ") shows " +
-                              std::to_string(got) + " instead of " + std::to_string(want) + "; ";
+                    faults << "(" << x << "," << y << ") shows " << std::hex << got
+                           << " instead of " << want << std::dec << "; ";
             }
         }
-        if (count > 5) faults += std::to_string(count) + " mismatches in all";
-        return faults;
+        if (count > 5) faults << count << " mismatches in all";
+        return faults.str();
     }
 
     bool InFullScreen(Window game) const {
@@ -141,10 +151,11 @@ class FullScreen : public DesktopTest {
 
     // The window manager's view of the window, for failure messages.
     std::string StateText(Window game) const {
-        std::string text = "; state:";
+        std::ostringstream text;
+        text << "; state:";
         for (Atom a : desktop_->AtomProperty(game, "_NET_WM_STATE"))
-            text += " " + desktop_->AtomName(a);
-        return text;
+            text << " " << desktop_->AtomName(a);
+        return text.str();
     }
 
     Kivo* kivo_ = nullptr;
@@ -154,6 +165,10 @@ struct InAndOut {
     int scale;
     const char* leaveKey;
 };
+
+void PrintTo(const InAndOut& c, std::ostream* out) {
+    *out << "scale " << c.scale << ", left by " << c.leaveKey;
+}
 
 class FullScreenInAndOut : public FullScreen, public ::testing::WithParamInterface<InAndOut> {};
 
@@ -218,9 +233,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, FullScreenInAndOut,
                          ::testing::Values(InAndOut{1, "Escape"}, InAndOut{2, "Alt+Enter"},
                                            InAndOut{2, "Escape"}),
                          [](const auto& test) {
-                             return "Scale" + std::to_string(test.param.scale) +
-                                    (std::string(test.param.leaveKey) == "Escape" ? "Escape"
-                                                                                  : "AltEnter");
+                             std::ostringstream name;
+                             name << "Scale" << test.param.scale
+                                  << (std::string(test.param.leaveKey) == "Escape" ? "Escape"
+                                                                                   : "AltEnter");
+                             return name.str();
                          });
 
 // Double Size in full screen changes nothing on the screen; it shows once full screen is left.
@@ -247,6 +264,58 @@ TEST_F(FullScreen, DoubleSizeInFullScreenShowsWhenLeft) {
                desktop().Geometry(game).height > 2 * kPlayHeight;
     })) << desktop().FrameGeometry(game)
         << " inside " << desktop().Geometry(game) << " from " << frameBefore << StateText(game);
+}
+
+}  // namespace
+}  // namespace kivo::e2e
+
+namespace kivo::e2e {
+namespace {
+
+// While one game is full screen, another asking for it is refused with a message and goes on;
+// neither window changes, and the first gets back its own place and menu bar.
+TEST_F(FullScreen, ASecondGameAskingForFullScreenIsToldAndBothKeepTheirWindows) {
+    const Window first = StartGame(1);
+    ASSERT_NE(first, None);
+    desktop().Key("n", {"Control_L"});  // New Game
+    std::vector<Window> games = kivo_->WaitForGames(2);
+    ASSERT_EQ(games.size(), 2u);
+    const Window second = games[0] == first ? games[1] : games[0];
+    ASSERT_TRUE(WaitFor([&] { return desktop().Geometry(second).width == kPlayWidth; }));
+    ASSERT_TRUE(desktop().Move(second, 900, 480));
+    const Rect firstBefore = desktop().FrameGeometry(first);
+    const Rect secondBefore = desktop().FrameGeometry(second);
+
+    ASSERT_TRUE(desktop().Activate(first));
+    desktop().Key("Return", {"Alt_L"});
+    ASSERT_TRUE(WaitFor([&] { return InFullScreen(first); })) << desktop().Geometry(first);
+
+    ASSERT_TRUE(desktop().Activate(second));
+    desktop().Key("Return", {"Alt_L"});
+    Window box = None;
+    ASSERT_TRUE(WaitFor([&] {
+        for (Window w : desktop().WindowsOf(kivo_->pid()))
+            if (desktop().Title(w) == "Message from Kivo") box = w;
+        return box != None;
+    })) << "no message for the refused full screen";
+    EXPECT_TRUE(desktop().Viewable(second)) << "the second game was closed";
+    EXPECT_EQ(desktop().FrameGeometry(second), secondBefore);
+    EXPECT_FALSE(desktop().HasState(second, "_NET_WM_STATE_FULLSCREEN"));
+    EXPECT_TRUE(InFullScreen(first));
+
+    // The message is answered and the second game goes on.
+    ASSERT_TRUE(desktop().Activate(box));
+    desktop().Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return !desktop().Viewable(box); }));
+    EXPECT_EQ(kivo_->GameWindows().size(), 2u);
+    EXPECT_EQ(desktop().FrameGeometry(second), secondBefore);
+
+    ASSERT_TRUE(desktop().Activate(first));
+    desktop().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return desktop().FrameGeometry(first) == firstBefore; }))
+        << desktop().FrameGeometry(first) << " instead of " << firstBefore << StateText(first);
+    EXPECT_GT(desktop().Geometry(first).height, kPlayHeight) << "no menu bar";
+    EXPECT_TRUE(kivo_->process().Running());
 }
 
 }  // namespace
