@@ -124,7 +124,9 @@ class PlaceKeeper final : public QObject {
     QTimer check_;
 };
 
-void EnterFullScreen(WindowHandle window, QSize logical) {
+// Remembers where the window is, framed as it is now, before it is made ready for full screen
+// (which takes its frame away).
+void RememberNormalPlace(WindowHandle window) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
     QWidget* top = picture->window();
@@ -132,10 +134,15 @@ void EnterFullScreen(WindowHandle window, QSize logical) {
     for (QObject* keeper :
          top->findChildren<QObject*>(kPlaceKeeperName, Qt::FindDirectChildrenOnly))
         delete keeper;
-    if (!top->isFullScreen()) {
-        top->setProperty(kNormalFramePos, top->frameGeometry().topLeft());
-        top->setProperty(kNormalFramed, top->frameGeometry() != top->geometry());
-    }
+    if (top->isFullScreen()) return;
+    top->setProperty(kNormalFramePos, top->frameGeometry().topLeft());
+    top->setProperty(kNormalFramed, top->frameGeometry() != top->geometry());
+}
+
+void EnterFullScreen(WindowHandle window, QSize logical) {
+    PictureWidget* picture = PictureFor(window);
+    if (!picture) return;
+    QWidget* top = picture->window();
     picture->SetFullScreenMode(true, logical);
     DropSizeConstraint(picture);
     DropSizeConstraint(top);
@@ -488,6 +495,7 @@ class QtDisplayObject final : public DisplayObject {
         const void* expected = nullptr;
         if (!state_->exclusiveOwner.compare_exchange_strong(expected, this) && expected != this)
             return kExclusiveModeAlreadySet;
+        if (!exclusive_) PostToGui([window] { RememberNormalPlace(window); });
         exclusive_ = true;
         object_->window.store(window, std::memory_order_release);
         return DD_OK;
