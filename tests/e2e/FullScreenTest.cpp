@@ -39,6 +39,9 @@ class FullScreen : public DesktopTest {
                    r.height < kPlayHeight + 40;
         })) << desktop().Geometry(game);
         const int menu = desktop().Geometry(game).height - kPlayHeight;
+        // Moved before it is activated: the window manager has told the program where its
+        // window went before the focus arrives, so what follows is placed by the new position.
+        EXPECT_TRUE(desktop().Move(game, kHomeX, kHomeY)) << desktop().FrameGeometry(game);
         EXPECT_TRUE(desktop().Activate(game));
         if (scale == 2) {
             desktop().Key("d");
@@ -48,7 +51,6 @@ class FullScreen : public DesktopTest {
             })) << desktop().Geometry(game)
                 << " with a menu bar of " << menu;
         }
-        EXPECT_TRUE(desktop().Move(game, kHomeX, kHomeY)) << desktop().FrameGeometry(game);
         return game;
     }
 
@@ -66,6 +68,25 @@ class FullScreen : public DesktopTest {
         for (int y = 0; y < kPlayHeight; ++y)
             for (int x = 0; x < kPlayWidth; ++x)
                 pixels[y * kPlayWidth + x] = shot.at(area.x + x * scale, area.y + y * scale);
+        return pixels;
+    }
+
+    // The playfield once the window shows all of it: its white border whole at the picture's
+    // edges (a frame of the old size or place would leave it short or shifted).
+    std::vector<std::uint32_t> WaitForWholePlayfield(Window game, int scale) const {
+        std::vector<std::uint32_t> pixels;
+        auto at = [&](int x, int y) { return pixels[y * kPlayWidth + x]; };
+        const bool whole = WaitFor([&] {
+            pixels = ReadPlayfield(game, scale);
+            for (int i : {0, 1, 2, 3}) {
+                const int x = (kPlayWidth - 1) * i / 3, y = (kPlayHeight - 1) * i / 3;
+                if (at(x, 0) == 0 || at(x, kPlayHeight - 1) == 0 || at(0, y) == 0 ||
+                    at(kPlayWidth - 1, y) == 0)
+                    return false;
+            }
+            return at(1, kPlayHeight / 2) == 0;
+        });
+        EXPECT_TRUE(whole) << "the window does not show the whole playfield";
         return pixels;
     }
 
@@ -190,7 +211,7 @@ TEST_P(FullScreenInAndOut, CoversTheScreenScalesTheFieldMapsThePointerAndGivesTh
         const auto [x, y] = windowed(398, 199);
         return desktop().Grab({x, y, 1, 1}).pixels[0] != 0;
     })) << "the line drawn in the window never showed";
-    const std::vector<std::uint32_t> playfield = ReadPlayfield(game, scale);
+    const std::vector<std::uint32_t> playfield = WaitForWholePlayfield(game, scale);
 
     desktop().Key("Return", {"Alt_L"});
     ASSERT_TRUE(WaitFor([&] { return InFullScreen(game); }))
