@@ -84,6 +84,16 @@ bool& LeftRunning() {
     return left;
 }
 
+// Every normal start writes the integration again, so a moved program repairs it. It is a
+// courtesy to the desktop: when it cannot be written (a read-only or missing data folder) the
+// game starts all the same, and nothing is said.
+void RegisterQuietly() {
+    try {
+        Install(false, false, false);
+    } catch (...) {
+    }
+}
+
 void ShowTopLevelError(const char* text, const char* caption) {
     try {
         Host().MessageBox(platform::kNoWindow, text, caption, platform::MB_OK);
@@ -159,10 +169,14 @@ int RunMainThread(int argc, const char* const* argv, const MainThreadLoop& loop)
         if (!RegisterMainWindowClass()) throw Error(kSource, __LINE__, nullptr);
         const Switches switches = ParseSwitches(argc, argv);
         if (switches.uninstall) return Uninstall();
-        const int mask = switches.noGame ? ShowInstallDialog() : kPlayNowBit;
-        // Every start writes the integration again, so a moved program repairs it.
-        Install(false, (mask & kStartMenuBit) != 0, (mask & kDesktopBit) != 0);
-        if ((mask & kPlayNowBit) == 0) return 0;
+        if (switches.noGame) {
+            // Installing is the job here: a failure is reported.
+            const int mask = ShowInstallDialog();
+            Install(false, (mask & kStartMenuBit) != 0, (mask & kDesktopBit) != 0);
+            if ((mask & kPlayNowBit) == 0) return 0;
+        } else {
+            RegisterQuietly();
+        }
         return RunGames(switches, loop);
     } catch (const Error& error) {
         char text[256];

@@ -87,6 +87,9 @@ class Game {
     void FitWindow();
     // Full Screen (40010): on or off; a refused request is shown as a message.
     void ToggleFullScreen();
+    // Client pixels per playfield pixel: Scale, or 1 in full screen (the display fits the
+    // playfield to the screen and maps positions back to it).
+    int ShownScale() const { return Surface && Surface->FullScreen ? 1 : Scale; }
     void UpdateMenuChecks();
     // The once-a-second work, before every frame of an unpaused game.
     void SecondTick();

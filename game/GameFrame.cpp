@@ -97,14 +97,17 @@ void Game::FitWindow() {
 void Game::ToggleFullScreen() {
     const bool on = !Surface->FullScreen;
     try {
+        // A change of mode fits the window itself (the display-change message it sends), with
+        // the frame and menu it has just been given back; fitting it again here, while the
+        // window manager is still framing it, could size it by a frame not yet in place.
         Surface->SetFullScreen(on);
     } catch (const Error& error) {
         // Refused (another game holds full screen, or the mode cannot be had): nothing has
         // changed, the player is told and the game goes on.
         if (!on) throw;
         error.ShowMessage();
+        FitWindow();
     }
-    FitWindow();
 }
 
 void Game::UpdateMenuChecks() {

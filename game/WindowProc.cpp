@@ -68,8 +68,9 @@ MouseEvent ReadMouse(const Game& game, std::uintptr_t wParam, std::intptr_t lPar
     const auto width = static_cast<std::int32_t>(game.Surface->Width);
     const auto height = static_cast<std::int32_t>(game.Surface->Height);
     MouseEvent event;
-    event.x = std::clamp(platform::LoSigned(lParam) / game.Scale, 0, std::max(0, width - 1));
-    event.y = std::clamp(platform::HiSigned(lParam) / game.Scale, 0, std::max(0, height - 1));
+    const int scale = game.ShownScale();
+    event.x = std::clamp(platform::LoSigned(lParam) / scale, 0, std::max(0, width - 1));
+    event.y = std::clamp(platform::HiSigned(lParam) / scale, 0, std::max(0, height - 1));
     event.flags =
         ToolFlagsFor((wParam & platform::MK_LBUTTON) != 0, (wParam & platform::MK_RBUTTON) != 0,
                      (wParam & platform::MK_SHIFT) != 0);
@@ -101,10 +102,12 @@ void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     DriverToFields(game);
     if (clamped) WriteToolSize(game, *clamped);
     // A drag cannot leave the playfield.
+    const int scale = game.ShownScale();
     const platform::Point origin = host.ClientToScreen(game.Window, platform::Point{0, 0});
-    const platform::Rect playfield{
-        origin.x, origin.y, origin.x + static_cast<std::int32_t>(game.Surface->Width) * game.Scale,
-        origin.y + static_cast<std::int32_t>(game.Surface->Height) * game.Scale};
+    const platform::Point end = host.ClientToScreen(
+        game.Window, platform::Point{static_cast<std::int32_t>(game.Surface->Width) * scale,
+                                     static_cast<std::int32_t>(game.Surface->Height) * scale});
+    const platform::Rect playfield{origin.x, origin.y, end.x, end.y};
     host.ClipCursor(&playfield);
     if (game.Paused) game.RedrawFrame();
 }
@@ -170,6 +173,9 @@ void DisplayChanged(Game& game) {
     game.Surface->ResetDisplay();
     game.Engine->RefreshColours();
     game.FitWindow();
+    // The picture is shown anew at its new size (full screen fits it to the screen), also
+    // while the game is paused and presents no frames of its own.
+    Host().InvalidateRect(game.Window, nullptr, false);
 }
 
 }  // namespace
@@ -189,7 +195,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             platform::DrawingContext* dc = host.BeginPaint(window);
             if (Surface) {
                 const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
-                Surface->Present(dc, origin.x, origin.y, Scale);
+                Surface->Present(dc, origin.x, origin.y, ShownScale());
             }
             host.EndPaint(window, dc);
             return 0;

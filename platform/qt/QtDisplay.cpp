@@ -2,21 +2,32 @@
 // clippers, emulated display modes and the refresh-rate vertical blank.
 #include "platform/qt/QtDisplay.h"
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include "platform/SystemMemorySurface.h"
 #include "platform/qt/FrameConvert.h"
@@ -58,6 +69,76 @@ void DropSizeConstraint(QWidget* w) {
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+constexpr const char* kNormalFramePos = "kivoNormalFramePos";
+constexpr const char* kNormalFramed = "kivoNormalFramed";
+constexpr int kPlaceKeepingMs = 3000;
+constexpr int kPlaceCheckMs = 25;
+constexpr int kPlaceSettledChecks = 16;
+constexpr const char* kPlaceKeeperName = "kivoPlaceKeeper";
+
+// Keeps a window that has left full screen out of it and at its old frame position.
+// - Giving the window its frame back maps it anew, and Qt maps it with the window manager's
+//   full-screen state as it last read it: when the manager had not yet taken in that full screen
+//   was left, the window comes back full screen (at its fixed size). It is asked out again.
+// - Until the window manager has framed it, Qt takes a frame position for the inside's: the
+//   window would land lower and to the right by its frame. Once framed, the position is asked
+//   for again.
+// Nothing tells when the manager is done, so the window is looked at every few milliseconds.
+// Ends when the window has stayed in place (framed again, if it was) for a moment, or after a
+// while.
+class PlaceKeeper final : public QObject {
+  public:
+    PlaceKeeper(QWidget* top, QPoint framePos, bool framed)
+        : QObject(top), top_(top), framePos_(framePos), framed_(framed) {
+        setObjectName(kPlaceKeeperName);
+        connect(&check_, &QTimer::timeout, this, [this] { Check(); });
+        check_.start(kPlaceCheckMs);
+        QTimer::singleShot(kPlaceKeepingMs, this, [this] { deleteLater(); });
+    }
+
+  private:
+    void Check() {
+        if (!top_->isVisible()) return;
+        if (top_->isFullScreen()) {
+            top_->showNormal();
+            return;
+        }
+        const QRect frame = top_->frameGeometry();
+        const bool framed = frame != top_->geometry();
+        if (framed_ && !framed) {
+            settled_ = 0;  // the frame is still to come
+        } else if (frame.topLeft() != framePos_) {
+            settled_ = 0;
+            if (framed) top_->move(framePos_);  // the position now counts the frame
+        } else if (++settled_ >= kPlaceSettledChecks) {
+            // In place for a while: the window manager has done what mapping it started.
+            check_.stop();
+            deleteLater();
+        }
+    }
+
+    QWidget* top_;
+    QPoint framePos_;
+    bool framed_;
+    int settled_ = 0;
+    QTimer check_;
+};
+
+// Remembers where the window is, framed as it is now, before it is made ready for full screen
+// (which takes its frame away).
+void RememberNormalPlace(WindowHandle window) {
+    PictureWidget* picture = PictureFor(window);
+    if (!picture) return;
+    QWidget* top = picture->window();
+    // Full screen again: whatever was kept from the last time is over.
+    for (QObject* keeper :
+         top->findChildren<QObject*>(kPlaceKeeperName, Qt::FindDirectChildrenOnly))
+        delete keeper;
+    if (top->isFullScreen()) return;
+    top->setProperty(kNormalFramePos, top->frameGeometry().topLeft());
+    top->setProperty(kNormalFramed, top->frameGeometry() != top->geometry());
+}
+
 void EnterFullScreen(WindowHandle window, QSize logical) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
@@ -72,12 +153,60 @@ void EnterFullScreen(WindowHandle window, QSize logical) {
     top->showFullScreen();
 }
 
+// Takes the full-screen state out of the window's _NET_WM_STATE on an X11 display. Qt asks the
+// window manager to leave full screen, but when the window is mapped anew before the manager has
+// rewritten the property (giving it its frame back does that), Qt maps it with the old property
+// and the manager makes it full screen again. Written on Qt's own connection, so that Qt's
+// next reading of the property sees it.
+void ForgetFullScreenState(QWidget* top) {
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !top->windowHandle()) return;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    if (state == XCB_ATOM_NONE || fullScreen == XCB_ATOM_NONE) return;
+    const auto window = static_cast<xcb_window_t>(top->winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (!reply) return;
+    std::vector<xcb_atom_t> atoms;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            if (data[i] != fullScreen) atoms.push_back(data[i]);
+        if (static_cast<int>(atoms.size()) != count)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                                static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    }
+    std::free(reply);
+    xcb_flush(c);
+#else
+    (void)top;
+#endif
+}
+
 void LeaveFullScreen(WindowHandle window) {
     PictureWidget* picture = PictureFor(window);
     if (!picture) return;
     picture->SetFullScreenMode(false, {});
     QWidget* top = picture->window();
     if (top->isFullScreen()) top->showNormal();
+    ForgetFullScreenState(top);
+    const QVariant framePos = top->property(kNormalFramePos);
+    if (framePos.isValid()) {
+        top->setProperty(kNormalFramePos, QVariant());
+        new PlaceKeeper(top, framePos.toPoint(), top->property(kNormalFramed).toBool());
+    }
 }
 
 }  // namespace
@@ -368,6 +497,7 @@ class QtDisplayObject final : public DisplayObject {
         const void* expected = nullptr;
         if (!state_->exclusiveOwner.compare_exchange_strong(expected, this) && expected != this)
             return kExclusiveModeAlreadySet;
+        if (!exclusive_) PostToGui([window] { RememberNormalPlace(window); });
         exclusive_ = true;
         object_->window.store(window, std::memory_order_release);
         return DD_OK;

@@ -652,6 +652,8 @@ bool QtWindowHost::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t 
 }
 
 namespace {
+constexpr const char* kAdjustedProperty = "kivoAdjustedOuterSize";
+
 QMargins FrameMargins(QWidget* w) {
     const QRect f = w->frameGeometry(), g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
@@ -677,15 +679,33 @@ Rect QtWindowHost::AdjustWindowRect(WindowHandle window, Rect client, bool withM
         if (!w) return client;
         const QMargins m = FrameMargins(w);
         const int menu = withMenu ? MenuBarHeight(window, client.right - client.left) : 0;
-        return Rect{client.left - m.left(), client.top - m.top() - menu, client.right + m.right(),
-                    client.bottom + m.bottom()};
+        const Rect outer{client.left - m.left(), client.top - m.top() - menu,
+                         client.right + m.right(), client.bottom + m.bottom()};
+        // The frame may come or go before this size is applied: the size is taken back to the
+        // client with these margins, not the frame's at that moment.
+        w->setProperty(kAdjustedProperty,
+                       QVariantList{outer.right - outer.left, outer.bottom - outer.top, m.left(),
+                                    m.top(), m.right(), m.bottom()});
+        return outer;
     });
 }
+
+namespace {
+// The frame margins by which AdjustWindowRect grew a client to the outer size (cx, cy), else
+// the frame's now.
+QMargins MarginsForOuterSize(QWidget* w, int cx, int cy) {
+    const QVariantList adjusted = w->property(kAdjustedProperty).toList();
+    if (adjusted.size() == 6 && adjusted[0].toInt() == cx && adjusted[1].toInt() == cy)
+        return QMargins(adjusted[2].toInt(), adjusted[3].toInt(), adjusted[4].toInt(),
+                        adjusted[5].toInt());
+    return FrameMargins(w);
+}
+}  // namespace
 
 void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int cy) {
     QWidget* w = r->widget;
     if (!w) return;
-    const QMargins m = FrameMargins(w);
+    const QMargins m = MarginsForOuterSize(w, cx, cy);
     const int width = std::max(1, cx - m.left() - m.right());
     int height = std::max(1, cy - m.top() - m.bottom());
     const bool sizable = (r->style & WS_THICKFRAME) || r->style == 0 || w->isFullScreen();

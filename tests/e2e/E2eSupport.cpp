@@ -97,7 +97,9 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect) {
 }
 
 fs::path KivoBinary() {
-    return KIVO_BINARY;
+    // Another build of the program (an older one, to see a case fail) may be named instead.
+    const char* other = std::getenv("KIVO_E2E_BINARY");
+    return other && *other ? fs::path(other) : fs::path(KIVO_BINARY);
 }
 
 // ---- Process ----
@@ -571,6 +573,15 @@ bool Desktop::Activate(Window window) {
     return WaitFor([&] { return FocusedWindow() == window; });
 }
 
+bool Desktop::Move(Window window, int x, int y) {
+    XMoveWindow(display_, window, x, y);
+    Sync();
+    return WaitFor([&] {
+        const Rect r = Geometry(window);
+        return r.x == x && r.y == y;
+    });
+}
+
 void Desktop::Close(Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -599,6 +610,7 @@ Kivo::Kivo(Desktop& desktop, Options options) : desktop_(desktop) {
          "QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=", "QT_SCALE_FACTOR=",
          "QT_SCREEN_SCALE_FACTORS=", "QT_AUTO_SCREEN_SCALE_FACTOR=", "QT_ENABLE_HIGHDPI_SCALING="});
     env = Changed(std::move(env), options.env);
+    if (options.envFor) env = Changed(std::move(env), options.envFor(home_));
     std::vector<std::string> argv{KivoBinary().string()};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     process_ = Process(argv, env, home_ / "output.log");
@@ -653,15 +665,16 @@ std::vector<Window> Kivo::WaitForGames(std::size_t count, std::chrono::milliseco
 // ---- DesktopTest ----
 
 void DesktopTest::SetUp() {
-    desktop_ = std::make_unique<Desktop>(CurrentWm(), 1600, 1200);
+    desktop_ = std::make_unique<Desktop>(CurrentWm(), screenWidth_, screenHeight_);
 }
 
 void DesktopTest::TearDown() {
     if (HasFailure() && desktop_) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const fs::path shot =
-            fs::temp_directory_path() / (std::string("kivo-e2e-") + info->test_suite_name() + "-" +
-                                         info->name() + "-" + WmName(desktop_->wm()) + ".png");
+        std::string name = std::string("kivo-e2e-") + info->test_suite_name() + "-" + info->name() +
+                           "-" + WmName(desktop_->wm()) + ".png";
+        std::replace(name.begin(), name.end(), '/', '-');
+        const fs::path shot = fs::temp_directory_path() / name;
         desktop_->SaveScreenshot(shot);
         std::cerr << "screenshot: " << shot.string() << "\n";
         for (const auto& run : runs_) std::cerr << "kivo output:\n" << run->Output() << "\n";

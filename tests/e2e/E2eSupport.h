@@ -137,6 +137,9 @@ class Desktop {
     // Asks for `window` to be active (the window manager's way, else the input focus) and waits
     // until it holds the focus.
     bool Activate(Window window);
+    // Asks for the client window to move its top-left corner to (x, y) (a window manager keeps
+    // its frame around it), as the end of a user's drag would, and waits for it.
+    bool Move(Window window, int x, int y);
     // The close box: WM_DELETE_WINDOW, as a window manager sends it.
     void Close(Window window);
     void Sync() const;
@@ -163,6 +166,8 @@ class Kivo {
         std::vector<std::string> env;
         // Prepares the home before the start (e.g. settings or unwritable folders).
         std::function<void(const std::filesystem::path& home)> prepare;
+        // More variables, made from the home after `prepare` (e.g. a data home inside it).
+        std::function<std::vector<std::string>(const std::filesystem::path& home)> envFor;
     };
     Kivo(Desktop& desktop, Options options);
     ~Kivo();
@@ -190,7 +195,7 @@ class Kivo {
     Process process_;
 };
 
-// The executable under test (set by CMake).
+// The executable under test (set by CMake; KIVO_E2E_BINARY names another build).
 std::filesystem::path KivoBinary();
 
 // A fixture: a fresh desktop for each case (with the window manager of the run), and a
@@ -199,6 +204,9 @@ class DesktopTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // The screen of the case's desktop; set in a fixture's constructor to change it.
+    int screenWidth_ = 1600;
+    int screenHeight_ = 1200;
     Desktop& desktop() { return *desktop_; }
     Kivo& StartKivo(Kivo::Options options = {});
 

@@ -283,13 +283,24 @@ TEST_F(Entry, TheTimerResolutionIsSetOrTheStartFails) {
     }
 }
 
-TEST_F(Entry, AnInstallationThatCannotFindTheHomeEndsWithOne) {
+// The integration a normal start writes is a courtesy: when it cannot be written the game starts
+// all the same and nothing is said. Installing with -nogame is the job, and its failure ends the
+// start with the error.
+TEST_F(Entry, AnIntegrationThatCannotFindTheHomeIsSilentUnlessInstallingIsTheJob) {
     ::unsetenv("HOME");
+    const EntryResult plain = RunEntry({}, "Kivo - KivoGame0 *");
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.opened.size(), 1u);
+    EXPECT_TRUE(plain.gameShown);
+    EXPECT_TRUE(Boxes().empty());
+
+    GuiHost().Answers().Clear();
+    AnswerDialog("Installation complete!", {}, "OK");
     GuiHost().Answers().PushBox(platform::IDOK);
-    const EntryResult r = RunEntry({});
+    const EntryResult installing = RunEntry({"-nogame"});
     ::setenv("HOME", HomeRoot().c_str(), 1);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.opened.empty());
+    EXPECT_EQ(installing.code, 1);
+    EXPECT_TRUE(installing.opened.empty());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Error:");
     EXPECT_NE(Boxes()[0].text.find("Shell COM Error 3"), std::string::npos);
