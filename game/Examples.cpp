@@ -25,7 +25,7 @@ using platform::Host;
 
 bool IsGameFileName(const std::string& name) {
     const std::size_t n = std::strlen(kGameExtension);
-    return name.size() > n && name.compare(name.size() - n, n, kGameExtension) == 0;
+    return name.size() >= n && name.compare(name.size() - n, n, kGameExtension) == 0;
 }
 
 // The first folder of the examples that exists.
@@ -54,7 +54,8 @@ std::string ExampleTitle(const std::string& fileName) {
             title += c;
         }
     }
-    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+    if (title.empty()) return "(unnamed)";
+    if (title[0] >= 'a' && title[0] <= 'z')
         title[0] = static_cast<char>(title[0] - 'a' + 'A');
     return title;
 }

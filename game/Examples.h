@@ -15,7 +15,8 @@ struct ExampleGame {
 
 // The menu's name of an example from its file name: without the extension, dashes and
 // underscores as spaces, the first letter in capitals ("pump-loop.kivogame" is "Pump loop").
-// Control characters show as '?', and '&' stays a plain character in the menu.
+// Control characters show as '?', '&' stays a plain character in the menu, and a name of only
+// the extension shows as "(unnamed)".
 std::string ExampleTitle(const std::string& fileName);
 
 // The "*.kivogame" files of the folder, by file name, at most max of them; none when the
