@@ -175,7 +175,9 @@ void Waterworks(HeadlessGame& game) {
     Line(s, 3, {{110, 380}, {110, 520}});
 
     Liquid liquid;
-    liquid.Mixed(s, {180, 1082, 1250, 48});
+    liquid.Mixed(s, {180, 1068, 1250, 62});
+    // The sprinkler starts full, so that the filters and tanks work from the first frame.
+    liquid.Mixed(s, {704, 350, 284, 60});
     liquid.PourInto(*game.engine);
 }
 
