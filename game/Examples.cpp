@@ -55,8 +55,7 @@ std::string ExampleTitle(const std::string& fileName) {
         }
     }
     if (title.empty()) return "(unnamed)";
-    if (title[0] >= 'a' && title[0] <= 'z')
-        title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    if (title[0] >= 'a' && title[0] <= 'z') title[0] = static_cast<char>(title[0] - 'a' + 'A');
     return title;
 }
 
@@ -157,7 +156,13 @@ void Game::BuildExamplesMenu() {
 void Game::LoadExample(std::size_t index) {
     if (index >= ExamplePaths.size()) return;
     const std::string& path = ExamplePaths[index];
-    if (path.size() + 1 > sizeof Name) return;  // a folder too deep to name
+    if (path.size() + 1 > sizeof Name) {
+        Host().MessageBox(Window,
+                          "The example's path is too long to be loaded (at most 1023 "
+                          "characters).",
+                          "Message from Kivo", platform::MB_OK);
+        return;
+    }
     std::memcpy(Name, path.c_str(), path.size() + 1);
     LoadGameFile();
     // Saving proposes the example's own name, in the current directory.

@@ -137,6 +137,7 @@ void Game::SaveGame() {
         platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = host.GetSaveFileName(request);
     if (!result.chosen) return;
+    const std::string previous = Name;
     if (!TakeGamePath(*this, result.path)) return;
 
     struct stat existing {};
@@ -148,6 +149,7 @@ void Game::SaveGame() {
             return;
         }
         if (IsExampleFile(Name)) {
+            std::memcpy(Name, previous.c_str(), previous.size() + 1);
             host.MessageBox(Window,
                             "This is one of Kivo's example games, which stay as they are. "
                             "Please save the game under another name.",

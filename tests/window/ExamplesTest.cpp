@@ -70,6 +70,7 @@ TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
         }
     }
     EXPECT_EQ(Bytes(example), before);
+    EXPECT_EQ(std::string(w.game->Name), "pump-loop");  // the refused path is not taken
     EXPECT_TRUE(w.Alive());
 }
 
