@@ -73,12 +73,6 @@ bool TakeGamePath(Game& game, const std::string& chosen) {
     return true;
 }
 
-std::filesystem::path ProgramPath() {
-    std::error_code ec;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : program;
-}
-
 // The first help document that exists; an empty path when there is none.
 std::filesystem::path HelpDocument() {
     std::error_code ec;
@@ -143,6 +137,7 @@ void Game::SaveGame() {
         platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = host.GetSaveFileName(request);
     if (!result.chosen) return;
+    const std::string previous = Name;
     if (!TakeGamePath(*this, result.path)) return;
 
     struct stat existing {};
@@ -151,6 +146,14 @@ void Game::SaveGame() {
             // Nothing to overwrite: a folder of that name cannot become a game file.
             errno = EISDIR;
             Error(kSource, __LINE__, nullptr).ShowMessage();
+            return;
+        }
+        if (IsExampleFile(Name)) {
+            std::memcpy(Name, previous.c_str(), previous.size() + 1);
+            host.MessageBox(Window,
+                            "This is one of Kivo's example games, which stay as they are. "
+                            "Please save the game under another name.",
+                            "Message from Kivo", platform::MB_OK);
             return;
         }
         const int answer = host.MessageBox(Window, "This file already exists. Overwrite?",
@@ -170,7 +173,23 @@ void Game::SaveGame() {
     } catch (const Error& error) {
         out.reset();  // removes the unfinished file; the old one stays
         error.ShowMessage();
+        return;
     }
+    // A game saved into the current directory is offered by quick load at once.
+    RefreshQuickLoadMenu(false);
+}
+
+std::filesystem::path ProgramPath() {
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : program;
+}
+
+std::vector<std::filesystem::path> ProgramDataPlaces(const std::filesystem::path& relative,
+                                                     const std::filesystem::path& program) {
+    if (program.empty()) return {};
+    const std::filesystem::path dir = program.parent_path();
+    return {dir / relative, dir.parent_path() / "share/kivo" / relative};
 }
 
 std::vector<std::filesystem::path> HelpDocumentPlaces(const std::filesystem::path& program) {
@@ -178,11 +197,8 @@ std::vector<std::filesystem::path> HelpDocumentPlaces(const std::filesystem::pat
     std::error_code ec;
     std::vector<fs::path> places{fs::absolute(kHelpDocument, ec)};
     if (ec) places[0] = kHelpDocument;
-    if (!program.empty()) {
-        const fs::path dir = program.parent_path();
-        places.push_back(dir / kHelpDocument);
-        places.push_back(dir.parent_path() / "share/kivo" / kHelpDocument);
-    }
+    for (fs::path& place : ProgramDataPlaces(kHelpDocument, program))
+        places.push_back(std::move(place));
     return places;
 }
 

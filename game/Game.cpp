@@ -40,11 +40,6 @@ std::intptr_t GuardedToolboxProc(platform::WindowHandle dialog, std::uint32_t me
     }
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
 }  // namespace
 
 Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
@@ -100,6 +95,7 @@ int Game::ThreadMain() {
         BuildQuickLoadMenu();
         if (!Host().SetMenuItemSubMenu(Menu, kQuickLoadCommand, QuickLoadMenu))
             throw Error(kSource, __LINE__, nullptr);
+        BuildExamplesMenu();
         CreateToolbox();
         try {
             Surface = std::make_unique<PixelSurface8>(Window, kPlayfieldWidth, kPlayfieldHeight);
@@ -182,28 +178,9 @@ void Game::BuildContextMenu() {
 }
 
 void Game::BuildQuickLoadMenu() {
-    auto& host = Host();
-    QuickLoadMenu = host.CreateMenu();
+    QuickLoadMenu = Host().CreateMenu();
     if (!QuickLoadMenu) throw Error(kSource, __LINE__, nullptr);
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(".", ec);
-    if (ec) return;  // an unreadable directory offers nothing to load
-    int id = kFirstQuickLoadId;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        const std::string file = it->path().filename().string();
-        std::error_code typeError;
-        if (!EndsWith(file, ".kivogame") || it->is_directory(typeError)) continue;
-        if (id < 1) break;  // every id below 40000 names an entry; none is left
-        if (!host.AppendMenu(QuickLoadMenu, platform::MF_STRING, id, file.c_str()))
-            throw Error(kSource, __LINE__, nullptr);
-        --id;
-    }
-    if (ec) {
-        errno = ec.value();
-        throw Error(kSource, __LINE__, nullptr);
-    }
+    RefreshQuickLoadMenu(true);
 }
 
 void Game::CreateToolbox() {
@@ -310,6 +287,7 @@ void Game::ReleaseThreadObjects() noexcept {
     Window = platform::kNoWindow;
     Menu = 0;
     QuickLoadMenu = 0;
+    ExamplesMenu = 0;
     CalibrationDialog = platform::kNoWindow;
 }
 

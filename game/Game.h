@@ -12,7 +12,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/MelveEngine.h"
 #include "game/Calibration.h"
@@ -48,6 +50,9 @@ inline constexpr std::uint16_t kColoursDialogClosed = 1043;  // thread command, 
 inline constexpr std::uint16_t kLoadGameCommand = 40012;     // thread command and menu command
 inline constexpr int kQuickLoadCommand = 40023;              // the "Quick load" item
 inline constexpr int kFirstQuickLoadId = 39999;              // then downwards
+inline constexpr int kExamplesCommand = 40032;               // the "Examples" item
+inline constexpr int kFirstExampleId = 40100;                // then upwards, one per example
+inline constexpr int kMaxExamples = 100;
 
 inline constexpr const char* kMainWindowClass = "MainWndClass";
 inline constexpr std::int32_t kPlayfieldWidth = 640;
@@ -119,6 +124,18 @@ class Game {
     void SaveGame();
     void ShowHelp();
     void ShowAbout();
+
+    // Quick load and the examples (Examples.cpp). The quick-load list is made again from the
+    // current directory where it may have changed: when a menu opens, when its submenu opens
+    // and after a save. strict: a failure raises (at start-up); otherwise the list stays.
+    void RefreshQuickLoadMenu(bool strict);
+    // The "Examples" submenu: the example games found beside the program.
+    void BuildExamplesMenu();
+    // Loads example index as Load Game does; the game is then named after the example's file
+    // without its folder, so that saving it never proposes the example itself.
+    void LoadExample(std::size_t index);
+    // The path names one of the listed examples.
+    bool IsExampleFile(const char* path) const;
 
     // The dialogs' procedures (Dialogs*.cpp); the calibration notice's handles nothing.
     static std::intptr_t CountDialogProc(platform::WindowHandle dialog, std::uint32_t message,
@@ -202,6 +219,9 @@ class Game {
         bool operator==(const DisplayMode&) const = default;
     };
     std::optional<DisplayMode> DisplaySeen;
+    // The "Examples" submenu and the examples' paths, by entry (kFirstExampleId + index).
+    platform::MenuHandle ExamplesMenu = 0;
+    std::vector<std::string> ExamplePaths;
 
   private:
     // Start-up steps of ThreadMain.

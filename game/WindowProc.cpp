@@ -215,6 +215,11 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             return 0;
         case platform::WM_INITMENU:
             if (Engine) UpdateMenuChecks();
+            RefreshQuickLoadMenu(false);
+            return 0;
+        case platform::WM_INITMENUPOPUP:
+            if (static_cast<platform::MenuHandle>(wParam) == QuickLoadMenu)
+                RefreshQuickLoadMenu(false);
             return 0;
         case platform::WM_MOUSEMOVE:
             if (Surface) MouseMove(*this, wParam, lParam);
@@ -369,7 +374,9 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             RedrawFrame();
             break;
         default:
-            if (id < 40000) {
+            if (id >= kFirstExampleId && id < kFirstExampleId + kMaxExamples) {
+                LoadExample(static_cast<std::size_t>(id - kFirstExampleId));
+            } else if (id < 40000) {
                 // A quick-load entry: its text names the file.
                 std::string file;
                 if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||

@@ -12,6 +12,9 @@ set(KIVO_ICONS ${KIVO_DATA}/icons/hicolor)
 install(TARGETS kivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The help document is needed at run time, so it goes with the program's data, not under doc/.
 install(DIRECTORY ${KIVO_ROOT}/Docs/ DESTINATION ${KIVO_DATA}/kivo/Docs)
+# The example games, where the "Examples" menu of an installed program finds them.
+install(DIRECTORY ${KIVO_ROOT}/examples/ DESTINATION ${KIVO_DATA}/kivo/examples
+        FILES_MATCHING PATTERN "*.kivogame")
 
 configure_file(${KIVO_PACKAGING}/DesktopEntry.cmake.in
                ${CMAKE_BINARY_DIR}/packaging/DesktopEntry.cmake @ONLY)

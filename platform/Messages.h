@@ -32,6 +32,8 @@ inline constexpr std::uint32_t WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
 inline constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
 inline constexpr std::uint32_t WM_INITMENU = 0x0116;
+// A submenu is about to show: wParam the menu, lParam its position in the menu it opens from.
+inline constexpr std::uint32_t WM_INITMENUPOPUP = 0x0117;
 inline constexpr std::uint32_t WM_MOUSEWHEEL = 0x020A;
 inline constexpr std::uint32_t BM_GETCHECK = 0x00F0;
 inline constexpr std::uint32_t BM_SETCHECK = 0x00F1;

@@ -21,6 +21,8 @@ constexpr MenuItem kFileItems[] = {
     kSeparator,
     // The game makes its list of game files the submenu of this item when it starts.
     {"Quick load", 40023, 0, {}},
+    // ... and the list of example games, found beside the program, the submenu of this one.
+    {"Examples", 40032, 0, {}},
     {"Quit\tCtrl+Q", 40001, 0, {}},
 };
 

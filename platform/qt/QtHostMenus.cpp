@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
@@ -158,7 +159,14 @@ void QtWindowHost::SyncMenu(MenuHandle menu) {
                            qm->actions().size() == static_cast<qsizetype>(m.items.size());
     if (!sameItems) {
         qm->clear();
+        // The connections that tell the window about a submenu opening from this menu live as
+        // long as its present items.
+        delete qm->findChild<QObject*>("kivoSubmenuHooks", Qt::FindDirectChildrenOnly);
+        auto* hooks = new QObject(qm);
+        hooks->setObjectName("kivoSubmenuHooks");
+        int position = 0;
         for (const MenuItemInfo& item : m.items) {
+            const int here = position++;
             if (item.flags & MF_SEPARATOR) {
                 qm->addSeparator();
             } else if (item.submenu) {
@@ -169,6 +177,17 @@ void QtWindowHost::SyncMenu(MenuHandle menu) {
                 }
                 sub->setTitle(ItemText(item));
                 qm->addMenu(sub);
+                // Opening from this menu (not from a menu bar that shows the same submenu): the
+                // window whose menu is open learns of it before the submenu shows; what it changes
+                // in the submenu then shows in place. The GUI thread only posts.
+                const MenuHandle subHandle = item.submenu;
+                QObject::connect(sub, &QMenu::aboutToShow, hooks,
+                                 [this, parent = QPointer<QMenu>(qm), subHandle, here] {
+                                     if (!parent || !parent->isVisible()) return;
+                                     PostInput(menuTarget_, WM_INITMENUPOPUP,
+                                               static_cast<std::uintptr_t>(subHandle),
+                                               static_cast<std::intptr_t>(here));
+                                 });
             } else {
                 QAction* a = qm->addAction(ItemText(item));
                 a->setData(item.id);
@@ -216,16 +235,21 @@ void QtWindowHost::ApplyMenuBar(WindowHandle window) {
         return;
     }
     bar->clear();
+    int position = 0;
     for (const MenuItemInfo& item : m.items) {
+        const int here = position++;
         if (item.flags & MF_SEPARATOR) {
             bar->addSeparator();
         } else if (QMenu* sub = item.submenu ? QtMenuOf(item.submenu) : nullptr) {
             sub->setTitle(ItemText(item));
             bar->addMenu(sub);
-            barConnections_[window].push_back(
-                QObject::connect(sub, &QMenu::aboutToShow, bar, [this, window, menu] {
+            const MenuHandle subHandle = item.submenu;
+            barConnections_[window].push_back(QObject::connect(
+                sub, &QMenu::aboutToShow, bar, [this, window, menu, subHandle, here] {
                     menuTarget_ = window;
                     PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
+                    PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(subHandle),
+                              static_cast<std::intptr_t>(here));
                 }));
         } else {
             QAction* a = bar->addAction(ItemText(item));
@@ -244,6 +268,7 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
                                   std::int32_t y, WindowHandle window) {
     if (!menus_.Exists(menu) || !Find(window)) return false;
     PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
+    PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(menu), 0);
     PostToGui([this, menu, flags, x, y, window] {
         QMenu* qm = QtMenuOf(menu);
         if (!qm) return;

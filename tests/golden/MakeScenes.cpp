@@ -10,50 +10,14 @@
 #include <vector>
 
 #include "app/Headless.h"
+#include "app/Scene.h"
 #include "core/Error.h"
-#include "platform/File.h"
-#include "tools/ToolDriver.h"
 #include "tools/Tools.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kivo;
-
-struct Point {
-    std::int32_t x;
-    std::int32_t y;
-};
-
-// One stroke with the left button along the points.
-void Stroke(Tool& tool, PixelSurface& surface, std::int32_t size, std::vector<Point> points,
-            bool erase = false) {
-    ToolDriver driver;
-    const std::int32_t flags = ToolFlagsFor(!erase, erase, false);
-    driver.Press(&tool, surface, points[0].x, points[0].y, flags, size);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        driver.Move(&tool, surface, points[i].x, points[i].y, flags, size);
-    }
-    driver.Release(&tool, surface, flags, size);
-}
-
-// Replaces the molecules by one per pixel of the rectangle, row by row (even indices Normal,
-// odd Light, in the default colours).
-void Fill(MelveEngine& engine, const PixelSurface& surface, std::uint32_t x0, std::uint32_t y0,
-          std::uint32_t w, std::uint32_t h) {
-    engine.SetMoleculeCount(0, KindChoice::Mixed);
-    engine.SetMoleculeCount(w * h, KindChoice::Mixed);
-    for (std::uint32_t i = 0; i < w * h; ++i) {
-        engine.molecules[i].position = (y0 + i / w) * surface.Width + x0 + i % w;
-    }
-}
-
-void Save(MelveEngine& engine, const fs::path& path) {
-    auto out = platform::ReplacingFile::Create(path.string());
-    if (!out) throw Error("golden", __LINE__, nullptr);
-    engine.Save(out->file(), false);
-    if (!out->Commit()) throw Error("golden", __LINE__, nullptr);
-}
 
 // A basin of white lines: walls from (x0, top) down to the floor and across.
 void Basin(PixelSurface& surface, std::int32_t x0, std::int32_t x1, std::int32_t top,
@@ -68,7 +32,7 @@ void Pour(HeadlessGame& game) {
     Basin(s, 200, 440, 250, 420);
     LineTool line;
     Stroke(line, s, 2, {{260, 200}, {330, 215}});
-    Fill(*game.engine, s, 280, 40, 40, 25);
+    FillRectangle(*game.engine, s, 280, 40, 40, 25);
 }
 
 // A pool with an up pump standing in it that lifts liquid out and lets it fall back, and a left
@@ -82,7 +46,7 @@ void Pumps(HeadlessGame& game) {
     Stroke(left, s, 6, {{235, 457}, {290, 457}});
     RightPumpTool right;
     Stroke(right, s, 6, {{350, 457}, {405, 457}});
-    Fill(*game.engine, s, 230, 330, 60, 40);
+    FillRectangle(*game.engine, s, 230, 330, 60, 40);
 }
 
 // A box with the grey filter across its top part and the two kind filters below it, liquid of
@@ -96,7 +60,7 @@ void Filters(HeadlessGame& game) {
     Stroke(lightFilter, s, 2, {{152, 280}, {488, 280}});
     NormalFilterTool normalFilter;
     Stroke(normalFilter, s, 2, {{152, 360}, {488, 360}});
-    Fill(*game.engine, s, 200, 120, 60, 20);
+    FillRectangle(*game.engine, s, 200, 120, 60, 20);
 }
 
 // A narrow column of mixed liquid for the density jump.
@@ -105,7 +69,7 @@ void Densities(HeadlessGame& game) {
     Basin(s, 300, 340, 100, 460);
     CapTool cap;
     Stroke(cap, s, 5, {{305, 120}});
-    Fill(*game.engine, s, 303, 300, 35, 30);
+    FillRectangle(*game.engine, s, 303, 300, 35, 30);
 }
 
 // The frame's bottom row erased under the liquid: molecules fall out and come in at row 1.
@@ -114,7 +78,7 @@ void ErasedEdge(HeadlessGame& game) {
     LineTool line;
     Stroke(line, s, 1, {{100, 479}, {400, 479}}, true);
     Stroke(line, s, 3, {{50, 300}, {300, 420}});
-    Fill(*game.engine, s, 150, 150, 40, 20);
+    FillRectangle(*game.engine, s, 150, 150, 40, 20);
 }
 
 // A picture of another depth: a smaller playfield built on a 16- or 32-bit surface.
@@ -133,8 +97,8 @@ void Depth(const fs::path& path, int bpp) {
     Stroke(up, *s, 6, {{120, 226}, {120, 150}});
     LightFilterTool lightFilter;
     Stroke(lightFilter, *s, 2, {{180, 160}, {260, 200}});
-    Fill(engine, *s, 60, 20, 30, 20);
-    Save(engine, path);
+    FillRectangle(engine, *s, 60, 20, 30, 20);
+    SaveScene(engine, path.string());
 }
 
 }  // namespace
@@ -157,7 +121,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, paint] : scenes) {
             HeadlessGame game;
             paint(game);
-            Save(*game.engine, dir / (std::string(name) + ".kivogame"));
+            SaveScene(*game.engine, (dir / (std::string(name) + ".kivogame")).string());
         }
         Depth(dir / "depth16.kivogame", 16);
         Depth(dir / "depth32.kivogame", 32);

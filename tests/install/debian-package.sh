@@ -26,6 +26,7 @@ grep -q 'postinst' <<<"$info" && grep -q 'postrm' <<<"$info" || fail "no postins
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | sort)
 for file in usr/bin/kivo usr/share/applications/org.tandrel.Kivo.desktop \
             usr/share/doc/kivo/copyright usr/share/kivo/Docs/index.html \
+            usr/share/kivo/examples/pump-loop.kivogame \
             usr/share/man/man6/kivo.6.gz usr/share/metainfo/org.tandrel.Kivo.metainfo.xml \
             usr/share/mime/packages/kivo.xml usr/share/icons/hicolor/48x48/apps/kivo.png \
             usr/share/icons/hicolor/48x48/mimetypes/application-x-kivogame.png; do

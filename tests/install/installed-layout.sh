@@ -22,6 +22,9 @@ expected=(
   share/metainfo/org.tandrel.Kivo.metainfo.xml
   share/mime/packages/kivo.xml
 )
+for example in liquid-densities pump-loop separating-filter waterworks-1600x1200; do
+  expected+=("share/kivo/examples/$example.kivogame" "share/kivo/Docs/examples/$example.png")
+done
 for size in 16 32 48 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/kivo.png"
              "share/icons/hicolor/${size}x${size}/mimetypes/application-x-kivogame.png")
@@ -83,4 +86,6 @@ cd "$tmp"
 file a.png | grep -q 'PNG image data, 640 x 480' || fail "the picture"
 "$prefix/bin/kivo" --headless --load a.kivogame --save b.kivogame || fail "headless load"
 cmp -s a.kivogame b.kivogame || fail "the saved game changed on loading"
+"$prefix/bin/kivo" --headless --load "$prefix/share/kivo/examples/pump-loop.kivogame" --frames 10 ||
+  fail "an installed example does not run"
 echo "installed layout: ok"

@@ -36,6 +36,10 @@ QAction* ActionWithText(QMenu* menu, const QString& prefix) {
     return nullptr;
 }
 
+std::intptr_t ActionIndex(QMenu* menu, QAction* action) {
+    return static_cast<std::intptr_t>(menu->actions().indexOf(action));
+}
+
 bool IsCommand(const Message& m, WindowHandle w, std::uint32_t id, std::uint32_t notification) {
     return m.window == w && m.id == WM_COMMAND && LoWord(m.wParam) == id &&
            HiWord(m.wParam) == notification;
@@ -190,6 +194,46 @@ TEST_F(Commands, QuickLoadEntriesAppearInTheSharedFileMenu) {
     file->popup(QPoint(0, 0));
     quickItem->menu()->actions()[0]->trigger();
     ASSERT_TRUE(game.WaitTaken([&](const Message& m) { return IsCommand(m, w, 39998, 0); }));
+    file->hide();
+}
+
+TEST_F(Commands, ASubmenuAboutToShowIsToldToItsWindowAndWhatItGetsShowsInPlace) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game);
+    const MenuHandle menu = host_->GetMenu(w);
+    const MenuHandle quick = game.Run([&] {
+        const MenuHandle q = host_->CreatePopupMenu();
+        host_->SetMenuItemSubMenu(menu, 40023, q);
+        return q;
+    });
+    QMenu* file = host_->QtMenuBarOf(w)->actions()[0]->menu();
+    QAction* quickItem = nullptr;
+    ASSERT_TRUE(SpinUntil([&] {
+        quickItem = ActionWithText(file, "Quick load");
+        return quickItem && quickItem->menu();
+    }));
+    const auto popupOf = [&](MenuHandle m) {
+        return [&, m](const Message& taken) {
+            return taken.id == WM_INITMENUPOPUP && taken.window == w &&
+                   taken.wParam == static_cast<std::uintptr_t>(m);
+        };
+    };
+    // The bar's popup (File, at position 0), then the submenu inside it (at its position).
+    file->popup(QPoint(0, 0));
+    const MenuHandle fileMenu = game.Run([&] { return host_->GetSubMenu(menu, 0); });
+    ASSERT_TRUE(game.WaitTaken(popupOf(fileMenu)));
+    quickItem->menu()->popup(QPoint(200, 0));
+    ASSERT_TRUE(game.WaitTaken(popupOf(quick)));
+    for (const Message& m : game.Taken()) {
+        if (popupOf(quick)(m)) {
+            EXPECT_EQ(m.lParam, ActionIndex(file, quickItem));
+        }
+    }
+    // The window fills it while it shows: the open submenu shows the entry.
+    game.Run([&] { return host_->AppendMenu(quick, MF_STRING, 39999, "new.kivogame"); });
+    EXPECT_TRUE(SpinUntil([&] { return quickItem->menu()->actions().size() == 1; }));
+    EXPECT_TRUE(quickItem->menu()->isVisible());
+    quickItem->menu()->hide();
     file->hide();
 }
 

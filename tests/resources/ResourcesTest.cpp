@@ -241,9 +241,9 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
 
 // ---- Menu and accelerators ------------------------------------------------------------------
 
-const std::vector<int> kMenuCommands = {40016, 40012, 40013, 40019, 40023, 40001, 40018,
-                                        40003, 40010, 40011, 40024, 40007, 40008, 40017,
-                                        40015, 40020, 40025, 40027, 40014, 40002};
+const std::vector<int> kMenuCommands = {40016, 40012, 40013, 40019, 40023, 40032, 40001,
+                                        40018, 40003, 40010, 40011, 40024, 40007, 40008,
+                                        40017, 40015, 40020, 40025, 40027, 40014, 40002};
 
 TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
     const MenuTemplate* menu = FindMenu(102);
@@ -253,7 +253,7 @@ TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
     EXPECT_EQ(commands, kMenuCommands);
     for (int id : commands) {
         EXPECT_GE(id, 40001);
-        EXPECT_LE(id, 40027);
+        EXPECT_LE(id, 40032);  // 40032: Examples, numbered after the others
     }
 }
 
@@ -261,7 +261,7 @@ TEST(GameMenu, PopupsAndSeparators) {
     const MenuTemplate& menu = *FindMenu(102);
     ASSERT_EQ(menu.items.size(), 4u);
     const char* names[] = {"File", "Options", "Preferences", "Help"};
-    const std::size_t sizes[] = {7, 8, 2, 3};
+    const std::size_t sizes[] = {8, 8, 2, 3};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_STREQ(menu.items[i].text, names[i]);
         EXPECT_EQ(menu.items[i].id, 0);
