@@ -2,6 +2,7 @@
 // the load command and the end of a game.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -69,8 +70,18 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     EXPECT_EQ(Rgb(picture, 1, 1), kBlack);
     EXPECT_EQ(Rgb(picture, 320, 240), kBlack);
 
-    // Paused, the liquid stands still.
-    const std::uint64_t frames = FramesShown(game->Window);
+    // Paused, the liquid stands still. Start-up may still present a few times (fitting the
+    // window, docking, display messages): wait until no frame has come for half a second.
+    std::uint64_t frames = FramesShown(game->Window);
+    auto lastFrame = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::uint64_t now = FramesShown(game->Window);
+        if (now != frames) {
+            frames = now;
+            lastFrame = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - lastFrame > std::chrono::milliseconds(500);
+    }));
     PumpFor(300);
     EXPECT_EQ(LatestPicture(game->Window), picture);
     EXPECT_LE(FramesShown(game->Window), frames + 1);  // a repaint at most
