@@ -23,6 +23,8 @@ constexpr std::size_t kRecordSize = 8;
 constexpr std::size_t kRecordsPerChunk = 4096;
 // The molecules a file with a count of 0 starts with (the calibration's first step).
 constexpr std::uint32_t kDefaultCount = 100;
+// The largest count the molecule count dialog offers.
+constexpr std::uint32_t kMaxCount = 99999;
 
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
     platform::WriteExactly(file, data, size, kSource, line);
@@ -81,8 +83,10 @@ bool MelveEngine::Load(platform::File& file) {
         KIVO_THROW(kSource, "This file is not a valid Kivo game file");
     }
 
+    // A picture the file cannot cover is refused before the game changes.
+    const PixelSurface::ImageHeader header = PixelSurface::ReadImageHeader(file);
     SetMoleculeCount(0, KindChoice::Mixed);
-    surface.ReadImage(file);
+    surface.ReadImageBody(file, header);
 
     // Anything but a complete "MOLS" tag here is an image-only file.
     std::memset(tag, 0, sizeof tag);
@@ -94,9 +98,11 @@ bool MelveEngine::Load(platform::File& file) {
     }
     const std::uint32_t stored = GetU32(countBytes);
     const std::uint64_t pixels = static_cast<std::uint64_t>(surface.Width) * surface.Height;
-    if (stored > pixels) {
-        KIVO_THROW(kSource,
-                   "This file is damaged: it lists more molecules than its picture has pixels");
+    // Any count the game can hold is taken (molecules may share a pixel, and missing records
+    // keep their new-molecule values); a larger one only as far as the file holds its records,
+    // so that what a load allocates grows with the file, not with its header.
+    if (stored > kMaxCount && stored > file.BytesLeft() / kRecordSize) {
+        KIVO_THROW(kSource, "This file is damaged: it lists more molecules than it holds");
     }
     const std::uint32_t n = stored == 0 ? kDefaultCount : stored;
     SetMoleculeCount(n, KindChoice::Mixed);

@@ -2,6 +2,7 @@
 //
 //   "BMAP", version 90, width, height, bits per pixel, run count N (each 4 bytes, little-endian),
 //   then N records of (run length 1..255, pixel value in Bpp / 8 bytes).
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,8 @@ constexpr const char* kSource = "win32Bitmap";
 constexpr std::uint32_t kVersion = 90;
 constexpr std::size_t kHeaderSize = 24;
 constexpr std::uint32_t kMaxRun = 255;
+// Pictures above this many pixels must be covered by the runs the file holds.
+constexpr std::uint64_t kLargePicture = 1600ull * 1200;
 // Run records are read this many at a time (the reads never go past the last record).
 constexpr std::size_t kRecordsPerRead = 4096;
 
@@ -116,12 +119,36 @@ void PixelSurface::WriteImage(platform::File& file) {
     WriteAll(file, runs.data(), used, __LINE__);
 }
 
-void PixelSurface::ReadImage(platform::File& file) {
-    // A header or record cut short by the end of the file reads as zeros from there on.
-    std::uint8_t header[kHeaderSize] = {};
+PixelSurface::ImageHeader PixelSurface::ReadImageHeader(platform::File& file) {
+    // A header cut short by the end of the file reads as zeros from there on.
+    ImageHeader header;
+    static_assert(sizeof header.bytes == kHeaderSize);
     std::size_t done = 0;
-    if (!file.ReadFile(header, sizeof header, &done)) throw Error(kSource, __LINE__, nullptr);
+    if (!file.ReadFile(header.bytes, kHeaderSize, &done)) throw Error(kSource, __LINE__, nullptr);
+    const std::uint8_t* h = header.bytes;
+    if (std::memcmp(h, "BMAP", 4) != 0 || GetU32(h + 4) != kVersion) return header;
+    const std::uint32_t bpp = GetU32(h + 16);
+    const std::size_t record = bpp <= 32 ? RecordSize(static_cast<int>(bpp)) : 0;
+    if (record == 0) return header;
 
+    // Runs of at most 255 pixels each: a picture whose runs (those the header lists, and no
+    // more than the rest of the file holds) cannot cover it would be mostly made up, yet cost
+    // its whole size in memory and time. Small pictures stay loadable as damaged ones.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(GetU32(h + 8)) * GetU32(h + 12);
+    const std::uint64_t held = file.BytesLeft() / record;
+    const std::uint64_t runs = std::min<std::uint64_t>(GetU32(h + 20), held);
+    if (pixels > kLargePicture && runs * kMaxRun < pixels) {
+        throw Error(kSource, __LINE__, "This file is damaged: its picture is incomplete");
+    }
+    return header;
+}
+
+void PixelSurface::ReadImage(platform::File& file) {
+    ReadImageBody(file, ReadImageHeader(file));
+}
+
+void PixelSurface::ReadImageBody(platform::File& file, const ImageHeader& head) {
+    const std::uint8_t* header = head.bytes;
     if (std::memcmp(header, "BMAP", 4) != 0) {
         throw Error(kSource, __LINE__, "This file does not contain Kivo bitmap information");
     }
@@ -146,6 +173,7 @@ void PixelSurface::ReadImage(platform::File& file) {
         throw Error(kSource, __LINE__, "Out of memory");
     }
 
+    std::size_t done = 0;
     fresh->Lock();
     const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
     std::uint64_t index = 0;

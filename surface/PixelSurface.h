@@ -31,18 +31,18 @@ extern SavedWindowStateRecord SavedWindowState;
 
 // How a surface stores and reads one pixel at its depth. One constant object per depth.
 class PixelDepth {
-public:
+  public:
     virtual void SetPixelValue(void* pixels, std::uint32_t index, std::uint32_t value) const = 0;
     virtual std::uint32_t GetPixelValue(const void* pixels, std::uint32_t index) const = 0;
     virtual int Bpp() const = 0;
 
-protected:
+  protected:
     ~PixelDepth() = default;
 };
 const PixelDepth& DepthFor(int bpp);  // 8, 16 or 32
 
 class PixelSurface {
-public:
+  public:
     virtual ~PixelSurface();
     PixelSurface(const PixelSurface&) = delete;
     PixelSurface& operator=(const PixelSurface&) = delete;
@@ -66,6 +66,14 @@ public:
     // The image chunk (the surface must be locked for WriteImage, unlocked for ReadImage).
     void WriteImage(platform::File& file);
     void ReadImage(platform::File& file);
+    // ReadImage in two steps, so that a caller can refuse a file before changing anything:
+    // the header alone, raising for a failed read and for a large picture that the file is too
+    // short to cover; then the rest (the header's other checks included).
+    struct ImageHeader {
+        std::uint8_t bytes[24] = {};
+    };
+    static ImageHeader ReadImageHeader(platform::File& file);
+    void ReadImageBody(platform::File& file, const ImageHeader& header);
 
     // Presents the surface with its top-left pixel at screen position (x, y). Never raises.
     void Present(platform::DrawingContext* windowDc, std::int32_t x, std::int32_t y, int scale);
@@ -95,11 +103,10 @@ public:
     bool SwitchedTo256 = false;
     platform::SurfaceDesc Description{};
 
-protected:
-    PixelSurface(platform::WindowHandle window, std::uint32_t width, std::uint32_t height,
-                 int bpp);
+  protected:
+    PixelSurface(platform::WindowHandle window, std::uint32_t width, std::uint32_t height, int bpp);
 
-private:
+  private:
     void InitDisplay();
     std::unique_ptr<platform::DisplaySurface> CreateBackingSurface(std::uint32_t width,
                                                                    std::uint32_t height);
@@ -112,15 +119,15 @@ private:
 };
 
 class PixelSurface8 final : public PixelSurface {
-public:
+  public:
     PixelSurface8(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 class PixelSurface16 final : public PixelSurface {
-public:
+  public:
     PixelSurface16(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 class PixelSurface32 final : public PixelSurface {
-public:
+  public:
     PixelSurface32(platform::WindowHandle window, std::uint32_t width, std::uint32_t height);
 };
 
