@@ -85,11 +85,33 @@ bool MelveEngine::Load(platform::File& file) {
 
     // A picture the file cannot cover is refused before the game changes.
     const PixelSurface::ImageHeader header = PixelSurface::ReadImageHeader(file);
-    SetMoleculeCount(0, KindChoice::Mixed);
+    ResizeMolecules(0, KindChoice::Mixed);
+    // A failure here leaves the old picture, whose colours are mapped already.
     surface.ReadImageBody(file, header);
 
-    // Anything but a complete "MOLS" tag here is an image-only file.
-    std::memset(tag, 0, sizeof tag);
+    // From here on the picture may have a new depth: whatever happens, the colours are mapped
+    // again and the molecules that stand are drawn, so that their first step erases what lay
+    // under them.
+    bool calibrate = true;
+    try {
+        calibrate = LoadMolecules(file);
+    } catch (...) {
+        RefreshColours();
+        surface.Lock();
+        PaintMolecules(true);
+        surface.Unlock();
+        throw;
+    }
+    RefreshColours();
+    surface.Lock();
+    PaintMolecules(true);
+    surface.Unlock();
+    return calibrate;
+}
+
+bool MelveEngine::LoadMolecules(platform::File& file) {
+    // Anything but a complete "MOLS" tag here is an image-only file, which calibrates.
+    std::uint8_t tag[4] = {};
     if (ReadSome(file, tag, 4, __LINE__) != 4 || std::memcmp(tag, "MOLS", 4) != 0) return true;
 
     std::uint8_t countBytes[4];
@@ -105,7 +127,7 @@ bool MelveEngine::Load(platform::File& file) {
         KIVO_THROW(kSource, "This file is damaged: it lists more molecules than it holds");
     }
     const std::uint32_t n = stored == 0 ? kDefaultCount : stored;
-    SetMoleculeCount(n, KindChoice::Mixed);
+    ResizeMolecules(n, KindChoice::Mixed);
 
     // Each record read replaces the position and colour that SetMoleculeCount gave; records
     // the file does not hold keep them. Afterwards, molecules outside the picture are dropped
@@ -151,10 +173,6 @@ bool MelveEngine::Load(platform::File& file) {
         }
     }
 
-    RefreshColours();
-    surface.Lock();
-    PaintMolecules(true);
-    surface.Unlock();
     return stored == 0;
 }
 

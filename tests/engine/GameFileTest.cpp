@@ -503,6 +503,47 @@ TEST_F(GameFileTest, AFailedRecordReadKeepsTheRecordsReadSoFar) {
     Frames(2);
 }
 
+TEST_F(GameFileTest, MoleculesLeftByAFailedLoadAreMappedAndDrawnOnTheNewPicture) {
+    // A record on the white pixel 0, then a read failure.
+    const Bytes failing = GameFile(Picture(20, 10), 3, {{0, 0x0000AA}, {62, 0x0000CC}});
+    // A 16-bit picture (every pixel 0x1234) loaded into this 8-bit game, then a count cut short.
+    Bytes picture16;
+    PutText(picture16, "KivoBMAP");
+    for (std::uint32_t v : {90u, 20u, 10u, 16u, 1u}) PutU32(picture16, v);
+    picture16.insert(picture16.end(), {200, 0x34, 0x12});
+    PutText(picture16, "MOLS");
+    picture16.push_back(1);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t allowed;   // bytes read before reads fail
+        std::uint32_t atZero;  // pixel 0 of the picture loaded
+    };
+    const Case cases[] = {
+        {"a failed record read", failing, failing.size() - 4, 255},
+        {"an incomplete count after a new depth", picture16, picture16.size(), 0x1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryFile file(c.bytes);
+        file.FailAfter(c.allowed, EIO);
+        EXPECT_THROW(engine.Load(file), Error);
+        // The special colours and every molecule are mapped for the picture now shown.
+        const std::uint32_t upPump = engine.upPumpPixel;
+        for (std::uint32_t i = 0; i < engine.count; ++i) {
+            EXPECT_EQ(engine.molecules[i].pixel, surface.ColourToPixel(engine.molecules[i].colour));
+        }
+        engine.RefreshColours();
+        EXPECT_EQ(engine.upPumpPixel, upPump);
+        // The molecule on pixel 0 is drawn there, and taking it away gives back the picture.
+        if (engine.count > 0 && engine.molecules[0].position == 0) {
+            EXPECT_EQ(Pixels()[0], engine.molecules[0].pixel);
+        }
+        engine.SetMoleculeCount(0, KindChoice::Mixed);
+        EXPECT_EQ(Pixels()[0], c.atZero);
+    }
+}
+
 TEST_F(GameFileTest, ABadPictureLeavesNoMoleculesAndTheOldPicture) {
     Frames(20);
     engine.SetMoleculeCount(0, KindChoice::Mixed);
