@@ -43,11 +43,38 @@ std::size_t RecordSize(int bpp) {
     }
 }
 
-// The value of a record, little-endian in valueBytes bytes.
-std::uint32_t RecordValue(const std::uint8_t* p, std::size_t valueBytes) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < valueBytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
+// A record's value bytes are the pixel's own bytes at every depth (8 bits: one byte, 16 and
+// 32 bits: little-endian), so that runs move as bytes, without a call per pixel.
+
+// The length of the run of pixels equal to pixel i, at most kMaxRun and up to total.
+template <std::size_t B>
+std::uint32_t RunAt(const std::uint8_t* pixels, std::uint64_t i, std::uint64_t total) {
+    const std::uint64_t end = total - i < kMaxRun ? total : i + kMaxRun;
+    const std::uint8_t* first = pixels + i * B;
+    const std::uint8_t* p = first + B;
+    const std::uint8_t* stop = pixels + end * B;
+    while (p != stop && std::memcmp(p, first, B) == 0) p += B;
+    return static_cast<std::uint32_t>((p - first) / B);
+}
+
+// Writes the runs of n records from index on; false when they go past total.
+template <std::size_t B>
+bool FillRuns(std::uint8_t* pixels, const std::uint8_t* records, std::size_t n,
+              std::uint64_t* index, std::uint64_t total) {
+    std::uint64_t at = *index;
+    for (std::size_t r = 0; r < n; ++r, records += 1 + B) {
+        const std::uint32_t length = records[0];
+        if (length > total - at) return false;
+        std::uint8_t* p = pixels + at * B;
+        if constexpr (B == 1) {
+            std::memset(p, records[1], length);
+        } else {
+            for (std::uint32_t k = 0; k < length; ++k, p += B) std::memcpy(p, records + 1, B);
+        }
+        at += length;
+    }
+    *index = at;
+    return true;
 }
 
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
@@ -82,21 +109,17 @@ void PixelSurface::WriteImage(platform::File& file) {
     }
 
     const std::uint64_t total = static_cast<std::uint64_t>(Width) * Height;
+    const auto* pixels = static_cast<const std::uint8_t*>(Pixels);
     std::uint32_t count = 0;
     std::uint64_t i = 0;
     while (i < total) {
-        const std::uint32_t value = GetPixelValue(static_cast<std::uint32_t>(i));
-        std::uint32_t length = 1;
-        ++i;
-        while (i < total && length < kMaxRun &&
-               GetPixelValue(static_cast<std::uint32_t>(i)) == value) {
-            ++length;
-            ++i;
-        }
+        const std::uint32_t length = valueBytes == 1   ? RunAt<1>(pixels, i, total)
+                                     : valueBytes == 2 ? RunAt<2>(pixels, i, total)
+                                                       : RunAt<4>(pixels, i, total);
         std::uint8_t* p = runs.data() + used;
         p[0] = static_cast<std::uint8_t>(length);
-        for (std::size_t b = 0; b < valueBytes; ++b)
-            p[1 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        std::memcpy(p + 1, pixels + i * valueBytes, valueBytes);
+        i += length;
         used += record;
         ++count;
         if (used == runs.size()) {
@@ -186,17 +209,12 @@ void PixelSurface::ReadImageBody(platform::File& file, const ImageHeader& head) 
         }
         // The end of the file ends the runs; a record cut short is not used.
         const std::size_t got = done / record;
-        for (std::size_t r = 0; r < got; ++r) {
-            const std::uint8_t* p = buffer.data() + r * record;
-            const std::uint32_t length = p[0];
-            const std::uint32_t value = RecordValue(p + 1, valueBytes);
-            for (std::uint32_t k = 0; k < length; ++k) {
-                if (index >= total)
-                    throw Error(kSource, __LINE__, "Corrupted or invalid image data");
-                fresh->SetPixelValue(static_cast<std::uint32_t>(index), value);
-                ++index;
-            }
-        }
+        auto* pixels = static_cast<std::uint8_t*>(fresh->Pixels);
+        const bool fits = valueBytes == 1 ? FillRuns<1>(pixels, buffer.data(), got, &index, total)
+                          : valueBytes == 2
+                              ? FillRuns<2>(pixels, buffer.data(), got, &index, total)
+                              : FillRuns<4>(pixels, buffer.data(), got, &index, total);
+        if (!fits) throw Error(kSource, __LINE__, "Corrupted or invalid image data");
         if (got < want) break;
         remaining -= static_cast<std::uint32_t>(want);
     }
