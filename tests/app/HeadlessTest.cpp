@@ -279,12 +279,13 @@ TEST_F(RunnerProcess, OnlyRegularFilesLoadAndNothingWaits) {
 }
 
 TEST_F(RunnerProcess, AHeaderAloneCannotMakeTheLoadLarge) {
-    // 36 bytes claiming a 16384 x 4096 picture and as many molecules as its pixels.
+    // 36 bytes claiming a 16384 x 4096 picture and as many molecules as its pixels (which took
+    // seconds and more than a gigabyte to load).
     std::string b = "KivoBMAP";
     auto put = [&b](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
     };
-    for (std::uint32_t v : {90u, 16384u, 4096u, 8u, 16384u * 4096u / 255}) put(v);
+    for (std::uint32_t v : {90u, 16384u, 4096u, 8u, 0u}) put(v);
     b += "MOLS";
     put(16384u * 4096u);
     WriteFile("header.kivogame", b);

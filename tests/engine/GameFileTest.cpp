@@ -402,18 +402,22 @@ TEST_F(GameFileTest, ALargePictureTheFileCannotHoldIsRefusedBeforeTheGameChanges
     Frames(10);
     const auto pixels = Pixels();
     const auto positions = Positions();
-    // 36 bytes: a 16384 x 4096 picture with a run count and a molecule count as large as its
-    // pixels, and no records at all.
-    Bytes b;
-    PutText(b, "KivoBMAP");
-    for (std::uint32_t v : {90u, 16384u, 4096u, 8u, 16384u * 4096u / 255}) PutU32(b, v);
-    PutText(b, "MOLS");
-    PutU32(b, 16384u * 4096u);
-    ASSERT_EQ(b.size(), 36u);
-    EXPECT_EQ(LoadError(b), "This file is damaged: its picture is incomplete");
-    EXPECT_EQ(Pixels(), pixels);
-    EXPECT_EQ(Positions(), positions);
-    EXPECT_EQ(engine.count, 50u);
+    // 36 bytes: a 16384 x 4096 picture with a molecule count as large as its pixels, and no
+    // records at all; its run count is 0, or nearly enough runs (which would then take the
+    // "MOLS" tag and the count as runs).
+    for (std::uint32_t runs : {0u, 16384u * 4096u / 255}) {
+        SCOPED_TRACE(runs);
+        Bytes b;
+        PutText(b, "KivoBMAP");
+        for (std::uint32_t v : {90u, 16384u, 4096u, 8u, runs}) PutU32(b, v);
+        PutText(b, "MOLS");
+        PutU32(b, 16384u * 4096u);
+        ASSERT_EQ(b.size(), 36u);
+        EXPECT_EQ(LoadError(b), "This file is damaged: its picture is incomplete");
+        EXPECT_EQ(Pixels(), pixels);
+        EXPECT_EQ(Positions(), positions);
+        EXPECT_EQ(engine.count, 50u);
+    }
 }
 
 TEST_F(GameFileTest, ABigHonestGameLoads) {
