@@ -143,8 +143,9 @@ void Game::SaveGame() {
     if (!result.chosen) return;
     if (!TakeGamePath(*this, result.path)) return;
 
+    // The question is about the file a save replaces: through a link, its target.
     struct stat existing {};
-    if (::lstat(Name, &existing) == 0) {
+    if (::stat(Name, &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             // Nothing to overwrite: a folder of that name cannot become a game file.
             errno = EISDIR;
