@@ -26,7 +26,7 @@ seconds=${KIVO_FUZZ_SECONDS:-15}
 jobs=${KIVO_FUZZ_JOBS:-$(nproc)}
 runs=${KIVO_FUZZ_RUNS:-10000000}
 cap=${KIVO_FUZZ_LONG_SECONDS:-3300}
-flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fsanitize-coverage-ignorelist=$root/fuzz/coverage-ignore.txt"
+flags="-g -O2 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fsanitize-coverage-ignorelist=$root/fuzz/coverage-ignore.txt"
 targets="load_only load read_image"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

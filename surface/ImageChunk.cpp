@@ -46,15 +46,30 @@ std::size_t RecordSize(int bpp) {
 // A record's value bytes are the pixel's own bytes at every depth (8 bits: one byte, 16 and
 // 32 bits: little-endian), so that runs move as bytes, without a call per pixel.
 
+// The pixel of B bytes at p, as an integer of its bytes (for comparing only).
+template <std::size_t B>
+auto PixelBytes(const std::uint8_t* p) {
+    if constexpr (B == 1) {
+        return *p;
+    } else if constexpr (B == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
 // The length of the run of pixels equal to pixel i, at most kMaxRun and up to total.
 template <std::size_t B>
 std::uint32_t RunAt(const std::uint8_t* pixels, std::uint64_t i, std::uint64_t total) {
     const std::uint64_t end = total - i < kMaxRun ? total : i + kMaxRun;
-    const std::uint8_t* first = pixels + i * B;
-    const std::uint8_t* p = first + B;
-    const std::uint8_t* stop = pixels + end * B;
-    while (p != stop && std::memcmp(p, first, B) == 0) p += B;
-    return static_cast<std::uint32_t>((p - first) / B);
+    const auto first = PixelBytes<B>(pixels + i * B);
+    std::uint64_t j = i + 1;
+    while (j != end && PixelBytes<B>(pixels + j * B) == first) ++j;
+    return static_cast<std::uint32_t>(j - i);
 }
 
 // Writes the runs of n records from index on; false when they go past total.
