@@ -40,6 +40,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 limits=(-max_len=65536 -timeout=10 -rss_limit_mb=2048)
 
+# The processor seconds used by the finished children of this shell so far (workers included).
+cpu_seconds() {
+  times >"$work/times"  # not in a pipe: a subshell has no finished children
+  tail -n 1 "$work/times" |
+    awk '{ s = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d\n", s }'
+}
+
 # The committed corpus a target starts from and merges into (load_only shares load's).
 corpus_of() { if [ "$1" = load_only ]; then echo load; else echo "$1"; fi; }
 
@@ -50,6 +57,7 @@ for target in $targets; do
   cp "fuzz/corpus/$(corpus_of "$target")"/* "$dir/corpus/"
   fuzzer="$root/$build/fuzz/kivo_fuzz_$target"
   start=$(date +%s)
+  cpu_start=$(cpu_seconds)
   if [ $long = 0 ]; then
     echo "Fuzzing $target for ${seconds}s"
     (cd "$dir" && "$fuzzer" corpus -max_total_time="$seconds" "${limits[@]}" \
@@ -68,9 +76,13 @@ for target in $targets; do
   fi
   elapsed=$(( $(date +%s) - start ))
   [ "$elapsed" -gt 0 ] || elapsed=1
+  cpu=$(( $(cpu_seconds) - cpu_start ))
+  [ "$cpu" -gt 0 ] || cpu=1
   total=$(cat "${logs[@]}" | sed -nE 's/^stat::number_of_executed_(runs|units): *//p' |
     awk '{s += $1} END {print s + 0}')
-  echo "  $total executions in ${elapsed}s: $(( total / elapsed / workers )) per second per worker"
+  # Per worker is what each got of a shared machine; per processor second is the rate of a core.
+  echo "  $total executions in ${elapsed}s: $(( total / elapsed / workers )) per second per worker," \
+    "$(( total / cpu )) per processor second (${cpu}s)"
   if [ -n "$(ls -A "$dir/artifacts")" ] || grep -qE "^==[0-9]+==ERROR|runtime error:|ERROR: libFuzzer" \
       "${logs[@]}"; then
     status=1
