@@ -39,6 +39,9 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 limits=(-max_len=65536 -timeout=10 -rss_limit_mb=2048)
+# Inputs that make many molecules or large pictures are legal but slow: mutating the faster ones
+# more often multiplies the executions of the round trip by about three.
+fuzzing=("${limits[@]}" -entropic_scale_per_exec_time=1)
 
 # The processor seconds used by the finished children of this shell so far (workers included).
 cpu_seconds() {
@@ -60,7 +63,7 @@ for target in $targets; do
   cpu_start=$(cpu_seconds)
   if [ $long = 0 ]; then
     echo "Fuzzing $target for ${seconds}s"
-    (cd "$dir" && "$fuzzer" corpus -max_total_time="$seconds" "${limits[@]}" \
+    (cd "$dir" && "$fuzzer" corpus -max_total_time="$seconds" "${fuzzing[@]}" \
       -artifact_prefix="$dir/artifacts/" -print_final_stats=1 >log 2>&1) || status=1
     logs=("$dir/log")
     workers=1
@@ -69,7 +72,7 @@ for target in $targets; do
     echo "Fuzzing $target: $jobs workers, $per_job executions each, at most ${cap}s"
     # Each worker writes fuzz-N.log in the target's folder.
     (cd "$dir" && "$fuzzer" corpus -jobs="$jobs" -workers="$jobs" -runs="$per_job" \
-      -max_total_time="$cap" "${limits[@]}" -artifact_prefix="$dir/artifacts/" \
+      -max_total_time="$cap" "${fuzzing[@]}" -artifact_prefix="$dir/artifacts/" \
       -print_final_stats=1 >log 2>&1) || status=1
     logs=("$dir"/fuzz-*.log)
     workers=$jobs
