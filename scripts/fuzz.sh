@@ -43,9 +43,10 @@ limits=(-max_len=65536 -timeout=10 -rss_limit_mb=2048)
 # more often multiplies the executions of the round trip by about three.
 fuzzing=("${limits[@]}" -entropic_scale_per_exec_time=1)
 
-# The processor seconds used by the finished children of this shell so far (workers included).
+# The processor seconds used by the finished children of this shell so far (workers included),
+# from `times` run by this shell itself (in a pipe or $(...) it would count a subshell's).
+times_file() { times >"$work/times"; }
 cpu_seconds() {
-  times >"$work/times"  # not in a pipe: a subshell has no finished children
   tail -n 1 "$work/times" |
     awk '{ s = 0; for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } printf "%d\n", s }'
 }
@@ -60,6 +61,7 @@ for target in $targets; do
   cp "fuzz/corpus/$(corpus_of "$target")"/* "$dir/corpus/"
   fuzzer="$root/$build/fuzz/kivo_fuzz_$target"
   start=$(date +%s)
+  times_file
   cpu_start=$(cpu_seconds)
   if [ $long = 0 ]; then
     echo "Fuzzing $target for ${seconds}s"
@@ -79,6 +81,7 @@ for target in $targets; do
   fi
   elapsed=$(( $(date +%s) - start ))
   [ "$elapsed" -gt 0 ] || elapsed=1
+  times_file
   cpu=$(( $(cpu_seconds) - cpu_start ))
   [ "$cpu" -gt 0 ] || cpu=1
   total=$(cat "${logs[@]}" | sed -nE 's/^stat::number_of_executed_(runs|units): *//p' |
