@@ -14,6 +14,7 @@
 #include "app/Switches.h"
 #include "core/Error.h"
 #include "game/Game.h"
+#include "game/Names.h"
 #include "platform/Clock.h"
 #include "platform/WindowHost.h"
 #include "surface/PixelSurface.h"
@@ -105,6 +106,10 @@ void ShowTopLevelError(const char* text, const char* caption) {
 int RunGames(const Switches& switches, const MainThreadLoop& loop) {
     DebugMode.store(switches.debug);
     GameTable table(0, loop.mainThread);
+    // Told before the game opens, which then starts as a new one.
+    if (switches.loadTooLong)
+        Host().MessageBox(platform::kNoWindow, kLoadPathTooLongText, "Message from Kivo",
+                          platform::MB_OK);
     // The path stays valid until the message has been handled: it lives as long as the loop.
     const std::string path = switches.load.value_or(std::string());
     platform::PostThreadMessage(

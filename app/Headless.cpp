@@ -164,9 +164,7 @@ HeadlessGame::HeadlessGame() {
 }
 
 bool HeadlessGame::Load(const std::string& path) {
-    std::unique_ptr<platform::File> file =
-        platform::OpenFile(path, platform::OpenMode::ReadExisting);
-    if (!file) throw Error(kSource, __LINE__, nullptr);
+    std::unique_ptr<platform::File> file = platform::OpenForLoading(path, kSource, __LINE__);
     const bool calibrate = engine->Load(*file);
     if (!file->Close()) throw Error(kSource, __LINE__, nullptr);
     return calibrate;

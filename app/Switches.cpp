@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/Names.h"
+
 namespace kivo {
 
 Switches ParseSwitches(int argc, const char* const* argv) {
@@ -27,6 +29,12 @@ Switches ParseSwitches(int argc, const char* const* argv) {
             s.load = a;  // a bare file, as desktop launchers pass it
         }
         // Other arguments (unknown switches, further files) are ignored.
+    }
+    // A game's name holds the path whole or not at all: a shortened one could name another
+    // existing file.
+    if (s.load && s.load->size() + 1 > kNameSize) {
+        s.load.reset();
+        s.loadTooLong = true;
     }
     return s;
 }

@@ -13,6 +13,8 @@ struct Switches {
     bool debug = false;
     bool gdi = false;
     std::optional<std::string> load;  // the game file to open, if any
+    // The file to open had a path too long for a game's name: it is not opened.
+    bool loadTooLong = false;
 };
 
 Switches ParseSwitches(int argc, const char* const* argv);

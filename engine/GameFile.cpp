@@ -23,6 +23,8 @@ constexpr std::size_t kRecordSize = 8;
 constexpr std::size_t kRecordsPerChunk = 4096;
 // The molecules a file with a count of 0 starts with (the calibration's first step).
 constexpr std::uint32_t kDefaultCount = 100;
+// The largest count the molecule count dialog offers.
+constexpr std::uint32_t kMaxCount = 99999;
 
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
     platform::WriteExactly(file, data, size, kSource, line);
@@ -81,11 +83,35 @@ bool MelveEngine::Load(platform::File& file) {
         KIVO_THROW(kSource, "This file is not a valid Kivo game file");
     }
 
-    SetMoleculeCount(0, KindChoice::Mixed);
-    surface.ReadImage(file);
+    // A picture the file cannot cover is refused before the game changes.
+    const PixelSurface::ImageHeader header = PixelSurface::ReadImageHeader(file);
+    ResizeMolecules(0, KindChoice::Mixed);
+    // A failure here leaves the old picture, whose colours are mapped already.
+    surface.ReadImageBody(file, header);
 
-    // Anything but a complete "MOLS" tag here is an image-only file.
-    std::memset(tag, 0, sizeof tag);
+    // From here on the picture may have a new depth: whatever happens, the colours are mapped
+    // again and the molecules that stand are drawn, so that their first step erases what lay
+    // under them.
+    bool calibrate = true;
+    try {
+        calibrate = LoadMolecules(file);
+    } catch (...) {
+        RefreshColours();
+        surface.Lock();
+        PaintMolecules(true);
+        surface.Unlock();
+        throw;
+    }
+    RefreshColours();
+    surface.Lock();
+    PaintMolecules(true);
+    surface.Unlock();
+    return calibrate;
+}
+
+bool MelveEngine::LoadMolecules(platform::File& file) {
+    // Anything but a complete "MOLS" tag here is an image-only file, which calibrates.
+    std::uint8_t tag[4] = {};
     if (ReadSome(file, tag, 4, __LINE__) != 4 || std::memcmp(tag, "MOLS", 4) != 0) return true;
 
     std::uint8_t countBytes[4];
@@ -94,12 +120,14 @@ bool MelveEngine::Load(platform::File& file) {
     }
     const std::uint32_t stored = GetU32(countBytes);
     const std::uint64_t pixels = static_cast<std::uint64_t>(surface.Width) * surface.Height;
-    if (stored > pixels) {
-        KIVO_THROW(kSource,
-                   "This file is damaged: it lists more molecules than its picture has pixels");
+    // Any count the game can hold is taken (molecules may share a pixel, and missing records
+    // keep their new-molecule values); a larger one only as far as the file holds its records,
+    // so that what a load allocates grows with the file, not with its header.
+    if (stored > kMaxCount && stored > file.BytesLeft() / kRecordSize) {
+        KIVO_THROW(kSource, "This file is damaged: it lists more molecules than it holds");
     }
     const std::uint32_t n = stored == 0 ? kDefaultCount : stored;
-    SetMoleculeCount(n, KindChoice::Mixed);
+    ResizeMolecules(n, KindChoice::Mixed);
 
     // Each record read replaces the position and colour that SetMoleculeCount gave; records
     // the file does not hold keep them. Afterwards, molecules outside the picture are dropped
@@ -145,10 +173,6 @@ bool MelveEngine::Load(platform::File& file) {
         }
     }
 
-    RefreshColours();
-    surface.Lock();
-    PaintMolecules(true);
-    surface.Unlock();
     return stored == 0;
 }
 

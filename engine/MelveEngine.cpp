@@ -111,6 +111,11 @@ void MelveEngine::RefreshColours() {
 }
 
 void MelveEngine::SetMoleculeCount(std::uint32_t newCount, KindChoice choice) {
+    ResizeMolecules(newCount, choice);
+    RefreshColours();
+}
+
+void MelveEngine::ResizeMolecules(std::uint32_t newCount, KindChoice choice) {
     std::unique_ptr<Molecule[]> fresh;
     if (newCount > 0) {
         if (!ImpossibleAllocation(newCount)) {
@@ -142,7 +147,6 @@ void MelveEngine::SetMoleculeCount(std::uint32_t newCount, KindChoice choice) {
     }
     molecules = std::move(fresh);
     count = newCount;
-    RefreshColours();
 }
 
 void MelveEngine::Resize(std::uint32_t width, std::uint32_t height) {

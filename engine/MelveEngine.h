@@ -82,6 +82,11 @@ class MelveEngine {
 
   private:
     std::uint64_t PixelCount() const;  // Width * Height, without overflow
+    // SetMoleculeCount without mapping the colours (a load maps them once at its end).
+    void ResizeMolecules(std::uint32_t newCount, KindChoice choice);
+    // The part of Load after the picture; returns whether the game calibrates
+    // (an image-only file or a count of 0).
+    bool LoadMolecules(platform::File& file);
 
     // Per kind, direction (down, left, right, up) and pixel value (8-bit surfaces): that
     // direction's bit when it may enter. Rebuilt by Step whenever the special values or

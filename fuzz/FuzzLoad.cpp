@@ -8,7 +8,6 @@
 
 #include "core/Error.h"
 #include "engine/MelveEngine.h"
-#include "fuzz/FuzzDisplay.h"
 #include "platform/File.h"
 #include "prefs/Preferences.h"
 #include "surface/PixelSurface.h"
@@ -33,7 +32,6 @@ std::vector<std::uint8_t> Save(kivo::MelveEngine& engine) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    kivo::fuzz::InstallFuzzDisplay();
     Game game;
     bool loaded = false;
     try {

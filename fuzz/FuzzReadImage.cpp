@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "core/Error.h"
-#include "fuzz/FuzzDisplay.h"
 #include "platform/File.h"
 #include "surface/PixelSurface.h"
 
@@ -24,7 +23,6 @@ std::vector<std::uint8_t> Write(kivo::PixelSurface& surface) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    kivo::fuzz::InstallFuzzDisplay();
     kivo::PixelSurface8 surface(kivo::platform::kNoWindow, 16, 12);
     surface.Lock();
     surface.SetPixelValue(5, 77);

@@ -140,8 +140,9 @@ void Game::SaveGame() {
     const std::string previous = Name;
     if (!TakeGamePath(*this, result.path)) return;
 
+    // The question is about the file a save replaces: through a link, its target.
     struct stat existing {};
-    if (::lstat(Name, &existing) == 0) {
+    if (::stat(Name, &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             // Nothing to overwrite: a folder of that name cannot become a game file.
             errno = EISDIR;

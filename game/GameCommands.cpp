@@ -104,8 +104,7 @@ void Game::ColoursDialogClosed(std::intptr_t lParam) {
 void Game::LoadGameFile() {
     std::unique_ptr<platform::File> file;
     try {
-        file = platform::OpenFile(Name, platform::OpenMode::ReadExisting);
-        if (!file) throw Error(kSource, __LINE__, nullptr);
+        file = platform::OpenForLoading(Name, kSource, __LINE__);
         Paused = true;
         const bool fullScreen = Surface->FullScreen;
         Surface->SetFullScreen(false);

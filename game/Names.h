@@ -12,6 +12,9 @@ namespace kivo {
 
 inline constexpr std::size_t kNameSize = 1024;  // a game's Name, NUL included
 inline constexpr std::size_t kTitleNameMax = 262;
+// The message for a path to load (dropped or given with "-load") that does not fit a Name.
+inline constexpr const char* kLoadPathTooLongText =
+    "The file's path is too long to be loaded (at most 1023 characters).";
 
 // "Kivo - " + name + " *"; a name longer than 262 characters keeps its end (the file name)
 // behind "...".

@@ -8,6 +8,7 @@
 
 #include "core/Error.h"
 #include "game/Game.h"
+#include "game/Names.h"
 #include "platform/Clock.h"
 #include "platform/DisplayDriver.h"
 
@@ -152,10 +153,7 @@ void DropFiles(Game& game, std::uintptr_t wParam) {
     host.DragFinish(drop);
     if (!got || path.empty()) return;
     if (path.size() + 1 > sizeof game.Name) {
-        host.MessageBox(game.Window,
-                        "The dropped file's path is too long to be loaded (at most 1023 "
-                        "characters).",
-                        "Message from Kivo", platform::MB_OK);
+        host.MessageBox(game.Window, kLoadPathTooLongText, "Message from Kivo", platform::MB_OK);
         return;
     }
     std::memcpy(game.Name, path.c_str(), path.size() + 1);

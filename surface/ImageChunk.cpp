@@ -2,6 +2,7 @@
 //
 //   "BMAP", version 90, width, height, bits per pixel, run count N (each 4 bytes, little-endian),
 //   then N records of (run length 1..255, pixel value in Bpp / 8 bytes).
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,8 @@ constexpr const char* kSource = "win32Bitmap";
 constexpr std::uint32_t kVersion = 90;
 constexpr std::size_t kHeaderSize = 24;
 constexpr std::uint32_t kMaxRun = 255;
+// Pictures above this many pixels must be covered by the runs the file holds.
+constexpr std::uint64_t kLargePicture = 1600ull * 1200;
 // Run records are read this many at a time (the reads never go past the last record).
 constexpr std::size_t kRecordsPerRead = 4096;
 
@@ -40,11 +43,53 @@ std::size_t RecordSize(int bpp) {
     }
 }
 
-// The value of a record, little-endian in valueBytes bytes.
-std::uint32_t RecordValue(const std::uint8_t* p, std::size_t valueBytes) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < valueBytes; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return v;
+// A record's value bytes are the pixel's own bytes at every depth (8 bits: one byte, 16 and
+// 32 bits: little-endian), so that runs move as bytes, without a call per pixel.
+
+// The pixel of B bytes at p, as an integer of its bytes (for comparing only).
+template <std::size_t B>
+auto PixelBytes(const std::uint8_t* p) {
+    if constexpr (B == 1) {
+        return *p;
+    } else if constexpr (B == 2) {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    } else {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+// The length of the run of pixels equal to pixel i, at most kMaxRun and up to total.
+template <std::size_t B>
+std::uint32_t RunAt(const std::uint8_t* pixels, std::uint64_t i, std::uint64_t total) {
+    const std::uint64_t end = total - i < kMaxRun ? total : i + kMaxRun;
+    const auto first = PixelBytes<B>(pixels + i * B);
+    std::uint64_t j = i + 1;
+    while (j != end && PixelBytes<B>(pixels + j * B) == first) ++j;
+    return static_cast<std::uint32_t>(j - i);
+}
+
+// Writes the runs of n records from index on; false when they go past total.
+template <std::size_t B>
+bool FillRuns(std::uint8_t* pixels, const std::uint8_t* records, std::size_t n,
+              std::uint64_t* index, std::uint64_t total) {
+    std::uint64_t at = *index;
+    for (std::size_t r = 0; r < n; ++r, records += 1 + B) {
+        const std::uint32_t length = records[0];
+        if (length > total - at) return false;
+        std::uint8_t* p = pixels + at * B;
+        if constexpr (B == 1) {
+            std::memset(p, records[1], length);
+        } else {
+            for (std::uint32_t k = 0; k < length; ++k, p += B) std::memcpy(p, records + 1, B);
+        }
+        at += length;
+    }
+    *index = at;
+    return true;
 }
 
 void WriteAll(platform::File& file, const void* data, std::size_t size, int line) {
@@ -79,21 +124,17 @@ void PixelSurface::WriteImage(platform::File& file) {
     }
 
     const std::uint64_t total = static_cast<std::uint64_t>(Width) * Height;
+    const auto* pixels = static_cast<const std::uint8_t*>(Pixels);
     std::uint32_t count = 0;
     std::uint64_t i = 0;
     while (i < total) {
-        const std::uint32_t value = GetPixelValue(static_cast<std::uint32_t>(i));
-        std::uint32_t length = 1;
-        ++i;
-        while (i < total && length < kMaxRun &&
-               GetPixelValue(static_cast<std::uint32_t>(i)) == value) {
-            ++length;
-            ++i;
-        }
+        const std::uint32_t length = valueBytes == 1   ? RunAt<1>(pixels, i, total)
+                                     : valueBytes == 2 ? RunAt<2>(pixels, i, total)
+                                                       : RunAt<4>(pixels, i, total);
         std::uint8_t* p = runs.data() + used;
         p[0] = static_cast<std::uint8_t>(length);
-        for (std::size_t b = 0; b < valueBytes; ++b)
-            p[1 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        std::memcpy(p + 1, pixels + i * valueBytes, valueBytes);
+        i += length;
         used += record;
         ++count;
         if (used == runs.size()) {
@@ -116,12 +157,36 @@ void PixelSurface::WriteImage(platform::File& file) {
     WriteAll(file, runs.data(), used, __LINE__);
 }
 
-void PixelSurface::ReadImage(platform::File& file) {
-    // A header or record cut short by the end of the file reads as zeros from there on.
-    std::uint8_t header[kHeaderSize] = {};
+PixelSurface::ImageHeader PixelSurface::ReadImageHeader(platform::File& file) {
+    // A header cut short by the end of the file reads as zeros from there on.
+    ImageHeader header;
+    static_assert(sizeof header.bytes == kHeaderSize);
     std::size_t done = 0;
-    if (!file.ReadFile(header, sizeof header, &done)) throw Error(kSource, __LINE__, nullptr);
+    if (!file.ReadFile(header.bytes, kHeaderSize, &done)) throw Error(kSource, __LINE__, nullptr);
+    const std::uint8_t* h = header.bytes;
+    if (std::memcmp(h, "BMAP", 4) != 0 || GetU32(h + 4) != kVersion) return header;
+    const std::uint32_t bpp = GetU32(h + 16);
+    const std::size_t record = bpp <= 32 ? RecordSize(static_cast<int>(bpp)) : 0;
+    if (record == 0) return header;
 
+    // Runs of at most 255 pixels each: a picture whose runs (those the header lists, and no
+    // more than the rest of the file holds) cannot cover it would be mostly made up, yet cost
+    // its whole size in memory and time. Small pictures stay loadable as damaged ones.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(GetU32(h + 8)) * GetU32(h + 12);
+    const std::uint64_t held = file.BytesLeft() / record;
+    const std::uint64_t runs = std::min<std::uint64_t>(GetU32(h + 20), held);
+    if (pixels > kLargePicture && runs * kMaxRun < pixels) {
+        throw Error(kSource, __LINE__, "This file is damaged: its picture is incomplete");
+    }
+    return header;
+}
+
+void PixelSurface::ReadImage(platform::File& file) {
+    ReadImageBody(file, ReadImageHeader(file));
+}
+
+void PixelSurface::ReadImageBody(platform::File& file, const ImageHeader& head) {
+    const std::uint8_t* header = head.bytes;
     if (std::memcmp(header, "BMAP", 4) != 0) {
         throw Error(kSource, __LINE__, "This file does not contain Kivo bitmap information");
     }
@@ -146,6 +211,7 @@ void PixelSurface::ReadImage(platform::File& file) {
         throw Error(kSource, __LINE__, "Out of memory");
     }
 
+    std::size_t done = 0;
     fresh->Lock();
     const std::uint64_t total = static_cast<std::uint64_t>(width) * height;
     std::uint64_t index = 0;
@@ -158,17 +224,12 @@ void PixelSurface::ReadImage(platform::File& file) {
         }
         // The end of the file ends the runs; a record cut short is not used.
         const std::size_t got = done / record;
-        for (std::size_t r = 0; r < got; ++r) {
-            const std::uint8_t* p = buffer.data() + r * record;
-            const std::uint32_t length = p[0];
-            const std::uint32_t value = RecordValue(p + 1, valueBytes);
-            for (std::uint32_t k = 0; k < length; ++k) {
-                if (index >= total)
-                    throw Error(kSource, __LINE__, "Corrupted or invalid image data");
-                fresh->SetPixelValue(static_cast<std::uint32_t>(index), value);
-                ++index;
-            }
-        }
+        auto* pixels = static_cast<std::uint8_t*>(fresh->Pixels);
+        const bool fits = valueBytes == 1 ? FillRuns<1>(pixels, buffer.data(), got, &index, total)
+                          : valueBytes == 2
+                              ? FillRuns<2>(pixels, buffer.data(), got, &index, total)
+                              : FillRuns<4>(pixels, buffer.data(), got, &index, total);
+        if (!fits) throw Error(kSource, __LINE__, "Corrupted or invalid image data");
         if (got < want) break;
         remaining -= static_cast<std::uint32_t>(want);
     }

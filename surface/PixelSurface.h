@@ -70,6 +70,14 @@ class PixelSurface {
     // The image chunk (the surface must be locked for WriteImage, unlocked for ReadImage).
     void WriteImage(platform::File& file);
     void ReadImage(platform::File& file);
+    // ReadImage in two steps, so that a caller can refuse a file before changing anything:
+    // the header alone, raising for a failed read and for a large picture that the file is too
+    // short to cover; then the rest (the header's other checks included).
+    struct ImageHeader {
+        std::uint8_t bytes[24] = {};
+    };
+    static ImageHeader ReadImageHeader(platform::File& file);
+    void ReadImageBody(platform::File& file, const ImageHeader& header);
 
     // Presents the surface with its top-left pixel at screen position (x, y). Never raises.
     void Present(platform::DrawingContext* windowDc, std::int32_t x, std::int32_t y, int scale);

@@ -1,6 +1,7 @@
 // The headless runner: its command line, the new game it makes, and the program run in a
 // fresh process with its exit codes, messages and files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -259,6 +260,39 @@ TEST_F(RunnerProcess, BadFilesGiveTheirErrorTextAndOne) {
 
     r = Run({"--headless", "--load", "."});
     EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(RunnerProcess, OnlyRegularFilesLoadAndNothingWaits) {
+    // A FIFO without a writer would hold a blocking open for ever.
+    ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+    fs::create_directory(At("folder"));
+    fs::create_symlink(At("fifo"), At("link"));
+    for (const std::string path : {At("fifo").string(), std::string("/dev/zero"),
+                                   At("folder").string(), At("link").string()}) {
+        auto r = Run({"--headless", "--load", path, "--save", "out"});
+        EXPECT_EQ(r.exitCode, 1) << path;
+        EXPECT_NE(r.err.find("Error: This is not a regular file- thrown at line"),
+                  std::string::npos)
+            << path << ": " << r.err;
+        EXPECT_FALSE(fs::exists(At("out"))) << path;
+    }
+}
+
+TEST_F(RunnerProcess, AHeaderAloneCannotMakeTheLoadLarge) {
+    // 36 bytes claiming a 16384 x 4096 picture and as many molecules as its pixels (which took
+    // seconds and more than a gigabyte to load).
+    std::string b = "KivoBMAP";
+    auto put = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    for (std::uint32_t v : {90u, 16384u, 4096u, 8u, 0u}) put(v);
+    b += "MOLS";
+    put(16384u * 4096u);
+    WriteFile("header.kivogame", b);
+    auto r = Run({"--headless", "--load", "header.kivogame"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("This file is damaged: its picture is incomplete"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(RunnerProcess, UnwritableTargetsFailWithOneAndKeepTheOldFile) {

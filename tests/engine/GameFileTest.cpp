@@ -331,12 +331,12 @@ TEST_F(GameFileTest, DamagedCountsAreRefusedWithThePictureLoaded) {
         {"three bytes of count",
          {5, 0, 0},
          "This file is damaged: the molecule count is incomplete"},
-        {"count above the pixels",
-         {201, 0, 0, 0},
-         "This file is damaged: it lists more molecules than its picture has pixels"},
+        {"100,000 without records",
+         {0xA0, 0x86, 0x01, 0},
+         "This file is damaged: it lists more molecules than it holds"},
         {"count all ones",
          {0xFF, 0xFF, 0xFF, 0xFF},
-         "This file is damaged: it lists more molecules than its picture has pixels"},
+         "This file is damaged: it lists more molecules than it holds"},
     };
     for (const Case& c : cases) {
         Bytes b = GameFile(Picture(20, 10, 9), 0, {});
@@ -350,6 +350,97 @@ TEST_F(GameFileTest, DamagedCountsAreRefusedWithThePictureLoaded) {
         EXPECT_EQ(surface.GetPixelValue(199), 9u) << c.name;
         surface.Unlock();
     }
+}
+
+TEST_F(GameFileTest, CountsUpTo99999OrUpToTheRecordsHeldAreAccepted) {
+    struct Case {
+        std::uint32_t count;
+        std::uint32_t records;
+        bool refused;
+    };
+    const Case cases[] = {
+        {201, 0, false},  // more than the 200 pixels: the missing ones start stacked
+        {99999, 0, false},       {100000, 0, true},      {100000, 99999, true},
+        {100000, 100000, false}, {100001, 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " with " << c.records << " records");
+        std::vector<Record> records(c.records, Record{7, 0x00FF00});
+        const std::string error = LoadError(GameFile(Picture(20, 10), c.count, records));
+        if (c.refused) {
+            EXPECT_EQ(error, "This file is damaged: it lists more molecules than it holds");
+            EXPECT_EQ(engine.count, 0u);
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(engine.count, c.count);
+        }
+    }
+    Frames(2);
+}
+
+TEST_F(GameFileTest, EveryGameSavedLoadsAgainStackedMoleculesToo) {
+    // 5,000 molecules on the start pixel of a 64 x 48 picture, and the same after frames.
+    Preferences p;
+    PixelSurface8 small(platform::kNoWindow, 64, 48);
+    MelveEngine stacked(5000, small, p);
+    for (int frames : {0, 5}) {
+        for (int i = 0; i < frames; ++i) {
+            small.Lock();
+            stacked.Step();
+            small.Unlock();
+        }
+        platform::MemoryFile out;
+        stacked.Save(out, false);
+        EXPECT_EQ(LoadError(out.Bytes()), "") << frames;
+        EXPECT_EQ(engine.count, 5000u);
+        EXPECT_EQ(SaveBytes(), out.Bytes());
+        Frames(2);
+    }
+}
+
+TEST_F(GameFileTest, ALargePictureTheFileCannotHoldIsRefusedBeforeTheGameChanges) {
+    Frames(10);
+    const auto pixels = Pixels();
+    const auto positions = Positions();
+    // 36 bytes: a 16384 x 4096 picture with a molecule count as large as its pixels, and no
+    // records at all; its run count is 0, or nearly enough runs (which would then take the
+    // "MOLS" tag and the count as runs).
+    for (std::uint32_t runs : {0u, 16384u * 4096u / 255}) {
+        SCOPED_TRACE(runs);
+        Bytes b;
+        PutText(b, "KivoBMAP");
+        for (std::uint32_t v : {90u, 16384u, 4096u, 8u, runs}) PutU32(b, v);
+        PutText(b, "MOLS");
+        PutU32(b, 16384u * 4096u);
+        ASSERT_EQ(b.size(), 36u);
+        EXPECT_EQ(LoadError(b), "This file is damaged: its picture is incomplete");
+        EXPECT_EQ(Pixels(), pixels);
+        EXPECT_EQ(Positions(), positions);
+        EXPECT_EQ(engine.count, 50u);
+    }
+}
+
+TEST_F(GameFileTest, ABigHonestGameLoads) {
+    // 4096 x 4096 with a floor and a dotted wall drawn, and molecules that have run a while.
+    Preferences p;
+    PixelSurface8 big(platform::kNoWindow, 4096, 4096);
+    big.Lock();
+    for (std::uint32_t x = 0; x < 4096; ++x) big.SetPixelValue(4000 * 4096 + x, 255);
+    for (std::uint32_t y = 0; y < 4096; ++y) big.SetPixelValue(y * 4096 + 2048, (y & 1) ? 255 : 7);
+    big.Unlock();
+    MelveEngine game(1000, big, p);
+    for (int i = 0; i < 20; ++i) {
+        big.Lock();
+        game.Step();
+        big.Unlock();
+    }
+    platform::MemoryFile out;
+    game.Save(out, false);
+    EXPECT_EQ(LoadError(out.Bytes()), "");
+    EXPECT_EQ(surface.Width, 4096u);
+    EXPECT_EQ(surface.Height, 4096u);
+    EXPECT_EQ(engine.count, 1000u);
+    EXPECT_EQ(SaveBytes(), out.Bytes());
 }
 
 TEST_F(GameFileTest, ACountAsLargeAsThePictureIsAccepted) {
@@ -414,6 +505,47 @@ TEST_F(GameFileTest, AFailedRecordReadKeepsTheRecordsReadSoFar) {
     EXPECT_EQ(engine.molecules[0].colour, 0x0000AAu);
     EXPECT_EQ(surface.Pixels, nullptr);
     Frames(2);
+}
+
+TEST_F(GameFileTest, MoleculesLeftByAFailedLoadAreMappedAndDrawnOnTheNewPicture) {
+    // A record on the white pixel 0, then a read failure.
+    const Bytes failing = GameFile(Picture(20, 10), 3, {{0, 0x0000AA}, {62, 0x0000CC}});
+    // A 16-bit picture (every pixel 0x1234) loaded into this 8-bit game, then a count cut short.
+    Bytes picture16;
+    PutText(picture16, "KivoBMAP");
+    for (std::uint32_t v : {90u, 20u, 10u, 16u, 1u}) PutU32(picture16, v);
+    picture16.insert(picture16.end(), {200, 0x34, 0x12});
+    PutText(picture16, "MOLS");
+    picture16.push_back(1);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::size_t allowed;   // bytes read before reads fail
+        std::uint32_t atZero;  // pixel 0 of the picture loaded
+    };
+    const Case cases[] = {
+        {"a failed record read", failing, failing.size() - 4, 255},
+        {"an incomplete count after a new depth", picture16, picture16.size(), 0x1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryFile file(c.bytes);
+        file.FailAfter(c.allowed, EIO);
+        EXPECT_THROW(engine.Load(file), Error);
+        // The special colours and every molecule are mapped for the picture now shown.
+        const std::uint32_t upPump = engine.upPumpPixel;
+        for (std::uint32_t i = 0; i < engine.count; ++i) {
+            EXPECT_EQ(engine.molecules[i].pixel, surface.ColourToPixel(engine.molecules[i].colour));
+        }
+        engine.RefreshColours();
+        EXPECT_EQ(engine.upPumpPixel, upPump);
+        // The molecule on pixel 0 is drawn there, and taking it away gives back the picture.
+        if (engine.count > 0 && engine.molecules[0].position == 0) {
+            EXPECT_EQ(Pixels()[0], engine.molecules[0].pixel);
+        }
+        engine.SetMoleculeCount(0, KindChoice::Mixed);
+        EXPECT_EQ(Pixels()[0], c.atZero);
+    }
 }
 
 TEST_F(GameFileTest, ABadPictureLeavesNoMoleculesAndTheOldPicture) {

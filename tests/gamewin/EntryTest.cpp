@@ -13,6 +13,7 @@
 
 #include "GameWinSupport.h"
 #include "app/Install.h"
+#include "game/Names.h"
 
 namespace kivo::test {
 namespace {
@@ -221,6 +222,23 @@ TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePathAndTheFlagsAreSet) {
     EXPECT_TRUE(GdiOnly());
     DebugMode.store(false);
     SetGdiOnly(false);
+}
+
+TEST_F(Entry, ALoadPathTooLongForTheNameIsToldAndTheGameOpensNew) {
+    // Cut to 1023 characters, this path would name an existing game file.
+    const std::string dir = HomeRoot() + "/" + std::string(200, 'd');
+    fs::create_directories(dir);
+    std::string path = dir + "/" + std::string(1023 - dir.size() - 1, 'g');
+    std::ofstream(path) << "KivoBMAP";
+    path += "tail.kivogame";
+    GuiHost().Answers().PushBox(platform::IDOK);  // the message
+    const EntryResult r = RunEntry({"-load", path}, "Kivo - KivoGame0 *");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.openedPaths.size(), 1u);
+    EXPECT_EQ(r.openedPaths[0], "");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Message from Kivo");
+    EXPECT_EQ(Boxes()[0].text, kLoadPathTooLongText);
 }
 
 // A clock whose timer capabilities or resolution can be refused.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/Switches.h"
@@ -31,6 +32,24 @@ TEST(Switches, LoadTakesTheNextArgumentWhole) {
     EXPECT_FALSE(Parse({"-load"}).load.has_value());
     EXPECT_EQ(Parse({"-load", "a", "b"}).load, "a");
     EXPECT_EQ(Parse({"first", "-load", "second"}).load, "first");
+}
+
+TEST(Switches, APathTooLongForTheGameNameIsNotLoaded) {
+    // A name holds 1023 characters and the closing NUL.
+    const std::string fits(1023, 'p');
+    const std::string over(1024, 'p');
+    for (const bool bare : {false, true}) {
+        SCOPED_TRACE(bare ? "a bare file" : "-load");
+        auto parse = [&](const std::string& path) {
+            return bare ? Parse({path.c_str()}) : Parse({"-load", path.c_str()});
+        };
+        Switches s = parse(fits);
+        EXPECT_EQ(s.load, fits);
+        EXPECT_FALSE(s.loadTooLong);
+        s = parse(over);
+        EXPECT_FALSE(s.load.has_value());
+        EXPECT_TRUE(s.loadTooLong);
+    }
 }
 
 TEST(Switches, SubstringsAreNotSwitches) {

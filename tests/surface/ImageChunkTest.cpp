@@ -91,6 +91,7 @@ constexpr const char* kBadTag = "This file does not contain Kivo bitmap informat
 constexpr const char* kBadVersion = "This file is in an incompatible version";
 constexpr const char* kBadBpp = "Unknown image bpp in input file";
 constexpr const char* kCorrupted = "Corrupted or invalid image data";
+constexpr const char* kIncomplete = "This file is damaged: its picture is incomplete";
 
 TEST(ImageChunkWrite, EmptyNewGameSurfaceIs1205RunsIn2434Bytes) {
     PixelSurface8 surface(platform::kNoWindow, 640, 480);
@@ -310,18 +311,83 @@ TEST(ImageChunkRead, SizesTheDisplayCannotMakeFailBeforeTheSurfaceChanges) {
         PixelSurface8 surface(platform::kNoWindow, 7, 5);
         Fill(surface, [](std::uint32_t i) -> std::uint32_t { return i + 1; });
         const auto before = PixelsOf(surface);
-        platform::MemoryFile file(Chunk(c.width, c.height, 8, {{255, 3}}));
+        // A large picture needs runs enough to cover it before the display is asked.
+        const std::uint64_t pixels = static_cast<std::uint64_t>(c.width) * c.height;
+        const bool large = pixels > 1600 * 1200;
+        const bool coverable = pixels < 100000000;
+        std::vector<RunRecord> runs(large && coverable ? pixels / 255 + 1 : 1, RunRecord{255, 3});
+        platform::MemoryFile file(Chunk(c.width, c.height, 8, runs));
         try {
             surface.ReadImage(file);
             ADD_FAILURE() << c.width << " x " << c.height << " was accepted";
         } catch (const Error& e) {
-            EXPECT_TRUE(e.External) << c.width << " x " << c.height;
-            EXPECT_STRNE(e.Message, "") << c.width << " x " << c.height;
+            if (large && !coverable) {
+                EXPECT_STREQ(e.Message, kIncomplete);
+            } else {
+                EXPECT_TRUE(e.External) << c.width << " x " << c.height;
+                EXPECT_STRNE(e.Message, "") << c.width << " x " << c.height;
+            }
         }
         EXPECT_EQ(surface.Bpp, 8);
         EXPECT_EQ(surface.Width, 7u);
         EXPECT_EQ(surface.Height, 5u);
         EXPECT_EQ(PixelsOf(surface), before);
+    }
+}
+
+TEST(ImageChunkRead, LargePicturesTheFileCannotCoverAreRefusedBeforeAnythingChanges) {
+    // 1601 x 1200 = 1,921,200 pixels: 7534 runs of 255 and one of 30 cover it exactly.
+    constexpr std::uint32_t kW = 1601, kH = 1200;
+    std::vector<RunRecord> exact(7534, RunRecord{255, 4});
+    exact.push_back({30, 5});
+    std::vector<RunRecord> short1(exact.begin(), exact.end() - 1);
+    auto withCount = [](Bytes b, std::uint32_t count) {
+        for (int i = 0; i < 4; ++i) b[20 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+        return b;
+    };
+    auto cut = [](Bytes b, std::size_t n) {
+        b.resize(b.size() - n);
+        return b;
+    };
+    constexpr std::uint32_t kRefused = 0;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* text;
+        std::uint32_t pixels;  // of the picture read, kRefused when it was refused
+    };
+    const Case cases[] = {
+        {"covered exactly", Chunk(kW, kH, 8, exact), "", kW * kH},
+        {"one run short", Chunk(kW, kH, 8, short1), kIncomplete, kRefused},
+        {"the last record missing from the file", cut(Chunk(kW, kH, 8, exact), 2), kIncomplete,
+         kRefused},
+        {"the last record cut short", cut(Chunk(kW, kH, 8, exact), 1), kIncomplete, kRefused},
+        {"at 32 bits, the last record cut short", cut(Chunk(kW, kH, 32, exact), 1), kIncomplete,
+         kRefused},
+        {"at 32 bits, covered", Chunk(kW, kH, 32, exact), "", kW * kH},
+        // Runs past the picture's end count for the bound, then fail as corrupt.
+        {"more runs than the picture", Chunk(kW, kH, 8, std::vector<RunRecord>(7536, {255, 1})),
+         kCorrupted, kRefused},
+        {"a huge count and no records", withCount(Chunk(16384, 4096, 8, {}), 0xFFFFFFFF),
+         kIncomplete, kRefused},
+        {"a huge count, 16-bit", withCount(Chunk(16384, 4096, 16, {{255, 1}}), 0x7FFFFFFF),
+         kIncomplete, kRefused},
+        // Up to 1600 x 1200 a picture still loads as far as its runs go.
+        {"1600 x 1200 without runs", Chunk(1600, 1200, 8, {}), "", 1600 * 1200},
+        {"1200 x 1600 with a huge count", withCount(Chunk(1200, 1600, 8, {}), 0xFFFFFFFF), "",
+         1600 * 1200},
+    };
+    for (const Case& c : cases) {
+        PixelSurface8 surface(platform::kNoWindow, 7, 5);
+        Fill(surface, [](std::uint32_t i) -> std::uint32_t { return i + 1; });
+        const auto before = PixelsOf(surface);
+        EXPECT_EQ(ReadError(surface, c.bytes), c.text) << c.name;
+        if (c.pixels == kRefused) {
+            EXPECT_EQ(surface.Width, 7u) << c.name;
+            EXPECT_EQ(PixelsOf(surface), before) << c.name;
+        } else {
+            EXPECT_EQ(surface.Width * surface.Height, c.pixels) << c.name;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // dialogs and boxes are answered for the player.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QMimeData>
 #include <QUrl>
@@ -267,6 +268,60 @@ TEST(FileCommands, ASaveIntoAReadOnlyFolderLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(EACCES)) + "\n");
     fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(Bytes(file), "the old game");
+}
+
+TEST(FileCommands, LoadsThatCannotBeDoneSayWhyAndTheGameGoesOn) {
+    CurrentDirectory dir;
+    WriteGameFile(dir.Path() / "game.kivogame", 123);
+    // A FIFO without a writer (a blocking open would hold the game thread for ever), a folder,
+    // and 36 bytes claiming a 16384 x 4096 picture.
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe.kivogame").c_str(), 0600), 0);
+    fs::create_directory(dir.Path() / "folder.kivogame");
+    std::string header = "KivoBMAP";
+    for (std::uint32_t v : {90u, 16384u, 4096u, 8u, 0u, 0x534C4F4Du, 16384u * 4096u})
+        for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>(v >> (8 * i)));
+    std::ofstream(dir.Path() / "header.kivogame", std::ios::binary) << header;
+    struct Case {
+        const char* name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"pipe", "This is not a regular file"},
+        {"folder", "This is not a regular file"},
+        {"header", "This file is damaged: its picture is incomplete"},
+    };
+    WindowGame w;
+    LoadFrom(w, (dir.Path() / "game.kivogame").string());
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->count == 123; }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiHost().Answers().Clear();
+        GuiHost().Answers().PushBox(platform::IDOK);
+        LoadFrom(w, (dir.Path() / c.name).string());
+        ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
+        EXPECT_EQ(BoxTexts("Message from Kivo")[0], c.message);
+        ASSERT_TRUE(w.Settle());
+        EXPECT_TRUE(w.Alive());
+        EXPECT_EQ(w.game->Engine->count, 123u);
+        EXPECT_EQ(w.game->Surface->Width, 640u);
+    }
+}
+
+TEST(FileCommands, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    CurrentDirectory dir;
+    fs::create_directory(dir.Path() / "real");
+    std::ofstream(dir.Path() / "real/old.kivogame") << "the old game";
+    fs::create_symlink("real/old.kivogame", dir.Path() / "link.kivogame");
+    WindowGame w;
+    w.game->Rate.Calibrating = false;
+    GuiHost().Answers().PushBox(platform::IDYES);  // overwrite
+    SaveAs(w, (dir.Path() / "link.kivogame").string());
+    ASSERT_TRUE(
+        PumpUntil([&] { return Bytes(dir.Path() / "real/old.kivogame").substr(0, 4) == "Kivo"; }));
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.kivogame"));
+    EXPECT_EQ(BoxTexts("Question from Kivo").size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "real"), fs::directory_iterator()),
+              1);
 }
 
 TEST(FileCommands, DroppingThreeFilesLoadsTheFirst) {
