@@ -54,6 +54,6 @@ run_suite "$build"
 run_suite "$release"
 [ "$status" -eq 0 ] || { echo "tests: $passed passed, $failed failed, $skipped skipped"; exit "$status"; }
 
-# A short fuzzing run of the two file loaders.
+# A short fuzzing run of the file loaders (three targets, 15 s each).
 bash scripts/fuzz.sh
 echo "tests: $passed passed, 0 failed, $skipped skipped"
