@@ -267,7 +267,7 @@ TEST_F(RunnerProcess, OnlyRegularFilesLoadAndNothingWaits) {
     ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
     fs::create_directory(At("folder"));
     fs::create_symlink(At("fifo"), At("link"));
-    for (const std::string path : {At("fifo").string(), std::string("/dev/zero"),
+    for (const std::string& path : {At("fifo").string(), std::string("/dev/zero"),
                                    At("folder").string(), At("link").string()}) {
         auto r = Run({"--headless", "--load", path, "--save", "out"});
         EXPECT_EQ(r.exitCode, 1) << path;
