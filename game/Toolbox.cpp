@@ -29,7 +29,7 @@ struct ToolTip {
     const char* text;
 };
 constexpr ToolTip kToolTips[] = {
-    {1018, "Line: wall - white walls along the mouse path (size: pen width)"},
+    {1018, "Line: white walls along the mouse path (size: pen width)"},
     {1014,
      "Cap: rows of white dots with one-pixel gaps, stacked as you drag down (size: dots "
      "per row)"},
@@ -37,8 +37,8 @@ constexpr ToolTip kToolTips[] = {
     {1015, "LP: left pump - carries liquid to the left (size: segment height)"},
     {1016, "RP: right pump - carries liquid to the right (size: segment height)"},
     {1019,
-     "Filt: filter - holds all liquid while the filter is closed, lets it through once "
-     "opened (size: pen width)"},
+     "Filt: filter - holds every molecule while the filter is closed, lets every molecule "
+     "through once it is opened (size: pen width)"},
     {1021,
      "LF: light filter - lets Normal molecules through and holds Light ones (size: pen "
      "width)"},
@@ -48,9 +48,7 @@ constexpr ToolTip kToolTips[] = {
     {kSizeBox, "Size of the current tool: type a number and press Enter"},
     {kPauseBox, "Pause: stops and starts the liquid (P)"},
     {kDensBox, "Dens: Liquid Densities - lets Light molecules rise through other liquid (L)"},
-    {kFilterBox,
-     "Filter: ticked while the filters hold; untick to let liquid through them "
-     "(Space)"},
+    {kFilterBox, "Filter: opens and closes the grey filters, ticked while they hold (Space)"},
 };
 
 Game* GameOf(platform::WindowHandle dialog) {
