@@ -96,6 +96,9 @@ class Game {
     // playfield to the screen and maps positions back to it).
     int ShownScale() const { return Surface && Surface->FullScreen ? 1 : Scale; }
     void UpdateMenuChecks();
+    // Greys the "Expand screen area to ..." sizes that would shrink the playfield, enables the
+    // rest.
+    void UpdateExpandMenu();
     // The once-a-second work, before every frame of an unpaused game.
     void SecondTick();
 
@@ -111,6 +114,8 @@ class Game {
 
     // The toolbox: tool selection and check boxes; the docking rule.
     void SyncToolbox();
+    // The three check boxes alone, set from the game; the size box keeps what was typed in it.
+    void SyncToolboxChecks();
     void DockToolbox(platform::WindowPos& record, bool moving);
     // The toolbox's dialog procedure (the Game in its DWLP_USER slot).
     static std::intptr_t ToolboxProc(platform::WindowHandle dialog, std::uint32_t message,

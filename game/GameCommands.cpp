@@ -119,6 +119,9 @@ void Game::LoadGameFile() {
     }
     Host().InvalidateRect(Window, nullptr, false);
     FitWindow();
+    // The loaded playfield's size decides which sizes can still be chosen; loading pauses.
+    UpdateExpandMenu();
+    SyncToolboxChecks();
 }
 
 }  // namespace kivo

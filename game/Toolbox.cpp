@@ -23,6 +23,34 @@ constexpr std::uintptr_t kPauseCommand = 40018;
 constexpr std::uintptr_t kDensitiesCommand = 40011;
 constexpr std::uintptr_t kFilterCommand = 40024;
 
+// What each control does, shown while the pointer rests on it (the help document's words).
+struct ToolTip {
+    int id;
+    const char* text;
+};
+constexpr ToolTip kToolTips[] = {
+    {1018, "Line: white walls along the mouse path (size: pen width)"},
+    {1014,
+     "Cap: rows of white dots with one-pixel gaps, stacked as you drag down (size: dots "
+     "per row)"},
+    {1017, "UP: up pump - carries liquid upwards (size: segment length)"},
+    {1015, "LP: left pump - carries liquid to the left (size: segment height)"},
+    {1016, "RP: right pump - carries liquid to the right (size: segment height)"},
+    {1019,
+     "Filt: filter - holds every molecule while the filter is closed, lets every molecule "
+     "through once it is opened (size: pen width)"},
+    {1021,
+     "LF: light filter - lets Normal molecules through and holds Light ones (size: pen "
+     "width)"},
+    {1020,
+     "NF: normal filter - lets Light molecules through and holds Normal ones (size: pen "
+     "width)"},
+    {kSizeBox, "Size of the current tool: type a number and press Enter"},
+    {kPauseBox, "Pause: stops and starts the liquid (P)"},
+    {kDensBox, "Dens: Liquid Densities - lets Light molecules rise through other liquid (L)"},
+    {kFilterBox, "Filter: opens and closes the grey filters, ticked while they hold (Space)"},
+};
+
 Game* GameOf(platform::WindowHandle dialog) {
     return reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
 }
@@ -30,6 +58,15 @@ Game* GameOf(platform::WindowHandle dialog) {
 void SetCheck(platform::WindowHandle dialog, int id, bool on) {
     if (!Host().CheckDlgButton(dialog, id, on ? platform::BST_CHECKED : platform::BST_UNCHECKED))
         throw Error(kSource, __LINE__, nullptr);
+}
+
+// Enter in the toolbox: a number typed in the size box becomes the current tool's size (the
+// next press clamps it, as for any size). A box without a number shows the tool's size again.
+void TakeTypedSize(Game& game) {
+    if (!game.CurrentTool) return;
+    bool ok = false;
+    const std::int32_t size = Host().GetDlgItemInt(game.Toolbox, kSizeBox, &ok, true);
+    if (ok) game.CurrentTool->Size = size;
 }
 
 }  // namespace
@@ -40,6 +77,9 @@ std::intptr_t Game::ToolboxProc(platform::WindowHandle dialog, std::uint32_t mes
     switch (message) {
         case platform::WM_INITDIALOG:
             host.SetWindowLongPtr(dialog, platform::DWLP_USER, lParam);
+            // A host without tooltips shows none; the toolbox works the same.
+            for (const ToolTip& tip : kToolTips)
+                host.SetToolTip(host.GetDlgItem(dialog, tip.id), tip.text);
             host.SetFocus(host.GetDlgItem(dialog, kSizeBox));
             return 0;  // the focus is set here
         case platform::WM_COMMAND: {
@@ -62,6 +102,9 @@ std::intptr_t Game::ToolboxProc(platform::WindowHandle dialog, std::uint32_t mes
                     break;
                 case kFilterBox:
                     host.SendMessage(game->Window, platform::WM_COMMAND, kFilterCommand, 0);
+                    break;
+                case platform::IDOK:  // Enter, wherever the focus is in the toolbox
+                    TakeTypedSize(*game);
                     break;
                 default:
                     break;
@@ -108,6 +151,11 @@ void Game::SyncToolbox() {
     } else {
         host.EnableWindow(sizeBox, false);
     }
+    SyncToolboxChecks();
+}
+
+void Game::SyncToolboxChecks() {
+    if (!Toolbox) return;
     SetCheck(Toolbox, kPauseBox, Paused);
     if (Engine) {
         SetCheck(Toolbox, kDensBox, Engine->densities);

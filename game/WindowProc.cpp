@@ -24,6 +24,19 @@ constexpr int kSizeBox = 1012;
 // A display mode switch is given this long to settle before the display is rebuilt.
 constexpr std::uint32_t kDisplaySettleMs = 3000;
 
+// The "Expand screen area to ..." commands and their sizes.
+struct ExpandSize {
+    int id;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+constexpr ExpandSize kExpandSizes[] = {
+    {40007, 800, 600},
+    {40008, 1024, 768},
+    {40017, 1280, 1024},
+    {40015, 1600, 1200},
+};
+
 // Thread command 40012 to this game's own thread: load the file named in Name.
 void PostLoadCommand(Game& game) {
     platform::PostThreadMessage(game.ThreadId.load(), platform::WM_COMMAND, kLoadGameCommand, 0);
@@ -212,7 +225,10 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             OnCommand(wParam, lParam);
             return 0;
         case platform::WM_INITMENU:
-            if (Engine) UpdateMenuChecks();
+            if (Engine) {
+                UpdateMenuChecks();
+                UpdateExpandMenu();
+            }
             RefreshQuickLoadMenu(false);
             return 0;
         case platform::WM_INITMENUPOPUP:
@@ -270,6 +286,17 @@ void Game::PlaceToolbox() {
     if (!moved) throw Error(kSource, __LINE__, nullptr);
 }
 
+void Game::UpdateExpandMenu() {
+    for (const ExpandSize& size : kExpandSizes) {
+        const bool shrinks = size.width < Surface->Width || size.height < Surface->Height;
+        const std::uint32_t flags =
+            platform::MF_BYCOMMAND | (shrinks ? platform::MF_GRAYED : platform::MF_ENABLED);
+        // The bar and the context menu share this submenu: both show it.
+        if (Host().EnableMenuItem(Menu, size.id, flags) < 0)
+            throw Error(kSource, __LINE__, nullptr);
+    }
+}
+
 void Game::OnKey(std::uint32_t key, bool down) {
     if (key == platform::VK_ESCAPE) {
         // Leaving full screen sends WM_DISPLAYCHANGE, which rebuilds the display and fits.
@@ -288,10 +315,20 @@ void Game::OnKey(std::uint32_t key, bool down) {
 void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
     auto& host = Host();
     const int id = platform::LoWord(wParam);
-    // The four "Expand screen area to ..." sizes; a smaller one is refused by the engine.
+    // The four "Expand screen area to ..." sizes. The playfield cannot shrink: a size smaller in
+    // either direction is greyed, and should it come anyway the engine's refusal is shown and
+    // the game goes on as it was.
     const auto expand = [this](std::uint32_t width, std::uint32_t height) {
-        Engine->Resize(width, height);
+        const bool shrinks = width < Surface->Width || height < Surface->Height;
+        try {
+            Engine->Resize(width, height);
+        } catch (const Error& refusal) {
+            if (!shrinks) throw;
+            refusal.ShowMessage();
+            return;
+        }
         FitWindow();
+        UpdateExpandMenu();
     };
     // The two modeless dialogs, one of each at a time.
     const auto openModeless = [this, &host](platform::WindowHandle& dialog, int templateId,
@@ -315,23 +352,18 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             FitWindow();
             break;
         case 40007:
-            expand(800, 600);
-            break;
         case 40008:
-            expand(1024, 768);
-            break;
         case 40017:
-            expand(1280, 1024);
-            break;
         case 40015:
-            expand(1600, 1200);
+            for (const ExpandSize& size : kExpandSizes)
+                if (size.id == id) expand(size.width, size.height);
             break;
         case 40010:  // Full Screen
             ToggleFullScreen();
             break;
         case 40011:  // Liquid Densities
             Engine->densities = !Engine->densities;
-            SyncToolbox();
+            SyncToolboxChecks();
             break;
         case kLoadGameCommand:
             OpenLoadDialog();
@@ -351,8 +383,9 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
                                              platform::SW_SHOWNORMAL, 0))
                 throw Error(kSource, __LINE__, "The new game could not be asked for");
             break;
-        case 40018:  // Pause Game; the toolbox's box shows it at its next synchronisation
+        case 40018:  // Pause Game
             Paused = !Paused;
+            SyncToolboxChecks();
             break;
         case 40019:  // Close Game
             host.PostQuitMessage(0);
@@ -362,7 +395,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             break;
         case 40024:  // Filter
             Engine->filterOpen = !Engine->filterOpen;
-            SyncToolbox();
+            SyncToolboxChecks();
             break;
         case 40025:
             openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);

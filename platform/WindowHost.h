@@ -131,10 +131,11 @@ inline constexpr std::uint32_t EN_CHANGE = 0x0300;
 inline constexpr std::uint32_t BST_UNCHECKED = 0;
 inline constexpr std::uint32_t BST_CHECKED = 1;
 
-// Menu item flags of AppendMenu/CheckMenuItem/RemoveMenu and TrackPopupMenu.
+// Menu item flags of AppendMenu/CheckMenuItem/EnableMenuItem/RemoveMenu and TrackPopupMenu.
 inline constexpr std::uint32_t MF_STRING = 0x0000;
 inline constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
 inline constexpr std::uint32_t MF_UNCHECKED = 0x0000;
+inline constexpr std::uint32_t MF_ENABLED = 0x0000;
 inline constexpr std::uint32_t MF_GRAYED = 0x0001;
 inline constexpr std::uint32_t MF_CHECKED = 0x0008;
 inline constexpr std::uint32_t MF_POPUP = 0x0010;
@@ -380,6 +381,9 @@ class WindowHost {
     virtual int GetMenuItemID(MenuHandle, int /*position*/) { return -1; }
     // Previous state (MF_CHECKED or MF_UNCHECKED), or -1 when the item does not exist.
     virtual int CheckMenuItem(MenuHandle, int /*item*/, std::uint32_t /*flags*/) { return -1; }
+    // Greys (MF_GRAYED) or enables (MF_ENABLED) an item, by command or position as for
+    // CheckMenuItem. Previous state (MF_GRAYED or MF_ENABLED), or -1 when the item does not exist.
+    virtual int EnableMenuItem(MenuHandle, int /*item*/, std::uint32_t /*flags*/) { return -1; }
     // The item's text (by command, searching submenus); false when there is no such item.
     virtual bool GetMenuString(MenuHandle, int /*item*/, std::uint32_t /*flags*/, std::string*) {
         return false;
@@ -430,6 +434,8 @@ class WindowHost {
                                              std::intptr_t) {
         return 0;
     }
+    // The text shown while the pointer rests on a window or control (empty: none).
+    virtual bool SetToolTip(WindowHandle, const char* /*text*/) { return false; }
     // The control of the dialog at a client point, the dialog itself when none is there.
     virtual WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point) { return dialog; }
 

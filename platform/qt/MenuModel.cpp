@@ -209,6 +209,25 @@ int MenuModel::Check(MenuHandle menu, int item, bool byPosition, bool checked) {
     return previous;
 }
 
+int MenuModel::Grey(MenuHandle menu, int item, bool byPosition, bool grayed) {
+    MenuHandle owner = 0;
+    int previous;
+    {
+        std::lock_guard lock(mutex_);
+        MenuItemInfo* found = FindLocked(menu, item, byPosition, &owner);
+        if (!found) return -1;
+        previous =
+            (found->flags & MF_GRAYED) ? static_cast<int>(MF_GRAYED) : static_cast<int>(MF_ENABLED);
+        if (grayed)
+            found->flags |= MF_GRAYED;
+        else
+            found->flags &= ~MF_GRAYED;
+        if ((previous != 0) == grayed) return previous;
+    }
+    Changed(owner);
+    return previous;
+}
+
 bool MenuModel::Text(MenuHandle menu, int item, bool byPosition, std::string* text) const {
     std::lock_guard lock(mutex_);
     const MenuItemInfo* found = FindLocked(menu, item, byPosition);

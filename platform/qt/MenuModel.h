@@ -37,6 +37,8 @@ class MenuModel {
     int ItemId(MenuHandle menu, int position) const;
     // Previous check state (MF_CHECKED/MF_UNCHECKED) or -1.
     int Check(MenuHandle menu, int item, bool byPosition, bool checked);
+    // Previous state (MF_GRAYED/MF_ENABLED) or -1.
+    int Grey(MenuHandle menu, int item, bool byPosition, bool grayed);
     bool Text(MenuHandle menu, int item, bool byPosition, std::string* text) const;
     bool SetSubMenu(MenuHandle menu, int commandId, MenuHandle submenu);
 

@@ -506,6 +506,16 @@ bool QtWindowHost::SetDlgItemText(WindowHandle dialog, int id, const char* text)
     return true;
 }
 
+bool QtWindowHost::SetToolTip(WindowHandle window, const char* text) {
+    auto r = Find(window);
+    if (!r) return false;
+    const QString t = QString::fromLocal8Bit(text ? text : "");
+    PostToGui([r, t] {
+        if (QWidget* w = r->widget) w->setToolTip(t);
+    });
+    return true;
+}
+
 bool QtWindowHost::CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) {
     auto r = FindControl(dialog, id);
     if (!r || !IsButtonKind(r->controlKind) || r->controlKind == ControlKind::PushButton ||

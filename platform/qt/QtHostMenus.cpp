@@ -68,6 +68,10 @@ int QtWindowHost::CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) 
     return menus_.Check(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_CHECKED) != 0);
 }
 
+int QtWindowHost::EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
+    return menus_.Grey(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_GRAYED) != 0);
+}
+
 bool QtWindowHost::GetMenuString(MenuHandle menu, int item, std::uint32_t flags,
                                  std::string* text) {
     return menus_.Text(menu, item, (flags & MF_BYPOSITION) != 0, text);

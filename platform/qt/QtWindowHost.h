@@ -112,6 +112,7 @@ class QtWindowHost : public WindowHost {
     MenuHandle GetSubMenu(MenuHandle menu, int position) override;
     int GetMenuItemID(MenuHandle menu, int position) override;
     int CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
+    int EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
     bool GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) override;
     bool SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) override;
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
@@ -134,6 +135,7 @@ class QtWindowHost : public WindowHost {
     bool CheckRadioButton(WindowHandle dialog, int first, int last, int check) override;
     std::intptr_t SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
                                      std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool SetToolTip(WindowHandle window, const char* text) override;
     WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
 
     FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;

@@ -136,7 +136,7 @@ class Windows : public DesktopTest {
 
 // Keys reach a calibrating game: the notice never takes the focus. "P" starts the game; once
 // the notice shows, Space (Filter) and P (pause) must still act, which the toolbox's boxes
-// show: Space synchronises them with the game.
+// show: they mirror the game at once.
 TEST_F(Windows, KeysReachACalibratingGame) {
     Kivo& kivo = StartKivo();
     const Game game = StartGame(kivo);
@@ -145,11 +145,10 @@ TEST_F(Windows, KeysReachACalibratingGame) {
     desktop().Key("p");
     const Window notice = WaitForOwned(kivo, game.window, nullptr);
     ASSERT_NE(notice, None) << "no calibration notice appeared";
-    // The toolbox still shows the state of the start, long since drawn: paused (it is not
-    // synchronised by P), filter closed.
+    // The toolbox shows the running game, its filter closed.
     const Rect boxes = desktop().Geometry(game.toolbox);
     const auto pixels = [&] { return desktop().Grab(boxes).pixels; };
-    const std::vector<std::uint32_t> pausedPicture = pixels();
+    const std::vector<std::uint32_t> runningPicture = pixels();
     EXPECT_TRUE(WaitFor([&] { return desktop().FocusedWindow() == game.window; }))
         << "the focus is on " << desktop().FocusedWindow();
     if (desktop().wm() == Wm::Openbox) {
@@ -158,12 +157,16 @@ TEST_F(Windows, KeysReachACalibratingGame) {
     EXPECT_NE(desktop().FocusedWindow(), notice);
     EXPECT_TRUE(WaitFor([&] { return StacksAbove(notice, game.window); }));
 
-    desktop().Key("space");  // running, filter open: both boxes clear
-    EXPECT_TRUE(WaitFor([&] { return pixels() != pausedPicture; }))
+    desktop().Key("space");  // filter open: the Filter box clears
+    EXPECT_TRUE(WaitFor([&] { return pixels() != runningPicture; }))
         << "Space did not reach the calibrating game";
+    const std::vector<std::uint32_t> openPicture = pixels();
+    desktop().Key("p");  // paused: the Pause box is ticked
+    EXPECT_TRUE(WaitFor([&] { return pixels() != openPicture; }))
+        << "P did not reach the calibrating game";
     desktop().Key("p");
-    desktop().Key("space");  // paused, filter closed again
-    EXPECT_TRUE(WaitFor([&] { return pixels() == pausedPicture; }))
+    desktop().Key("space");  // running, filter closed again
+    EXPECT_TRUE(WaitFor([&] { return pixels() == runningPicture; }))
         << "P and Space did not reach the calibrating game";
     EXPECT_EQ(desktop().FocusedWindow(), game.window);
 }

@@ -1,5 +1,6 @@
 // A game on its thread in a real window: start-up, the paused and running loop, quick load,
 // the load command and the end of a game.
+#include <limits.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -379,14 +380,14 @@ TEST(GameEnd, AnErrorInTheWindowProcedureClosesThatGameOnly) {
     ASSERT_TRUE(TableRun::WaitStarted(failing));
     ASSERT_TRUE(TableRun::WaitStarted(healthy));
     GuiHost().Answers().PushBox(platform::IDOK);
-    // Growing to 1024 x 768 and then "shrinking" to 800 x 600 is refused by the engine.
-    PostCommand(failing, 40008);
-    PostCommand(failing, 40007);
+    // A load dialog that fails (its path fits no buffer) raises inside the window procedure.
+    GuiHost().Answers().PushFile("/" + std::string(PATH_MAX + 10, 'a'));
+    PostCommand(failing, 40012);
     ASSERT_TRUE(PumpUntil([&] { return run.table.At(0) == nullptr; }));
     const auto history = GuiHost().Answers().History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().caption, "Error:");
-    EXPECT_NE(history.back().text.find("Not implemented yet"), std::string::npos);
+    EXPECT_NE(history.back().text.find("The Load Dialog box wouldn't open"), std::string::npos);
     EXPECT_EQ(run.table.Count(), 1);
     EXPECT_FALSE(run.ended);
     EXPECT_NE(healthy->ThreadId.load(), platform::kNoThread);

@@ -120,5 +120,28 @@ TEST(MenuModel, RefusesSelfContainingMenus) {
     EXPECT_FALSE(model.SetSubMenu(a, 5, a));
 }
 
+TEST(MenuModel, GreyingReachesSubmenusOfBothMenusAndKeepsTheCheck) {
+    MenuModel model;
+    std::vector<MenuHandle> changed;
+    model.SetChangeHandler([&](MenuHandle m) { changed.push_back(m); });
+    const MenuHandle bar = model.Load(102);
+    const MenuHandle context = CopySharing(model, bar);
+    model.Check(bar, 40007, false, true);
+    changed.clear();
+    // "800x600", two levels down; greyed through the bar, seen through the context copy.
+    EXPECT_EQ(model.Grey(bar, 40007, false, true), static_cast<int>(MF_ENABLED));
+    EXPECT_EQ(model.Grey(bar, 40007, false, true), static_cast<int>(MF_GRAYED));  // no report
+    ASSERT_EQ(changed.size(), 1u);
+    MenuItemInfo item;
+    ASSERT_TRUE(model.ItemAt(changed[0], 0, &item));
+    EXPECT_EQ(item.id, 40007);
+    EXPECT_EQ(item.flags & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
+    EXPECT_EQ(model.Grey(context, 40007, false, false), static_cast<int>(MF_GRAYED));
+    ASSERT_TRUE(model.ItemAt(changed[0], 0, &item));
+    EXPECT_EQ(item.flags & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
+    EXPECT_EQ(model.Grey(bar, 12345, false, true), -1);
+    EXPECT_EQ(model.Grey(bar, 9, true, true), -1);  // no such position
+}
+
 }  // namespace
 }  // namespace kivo::platform::qt

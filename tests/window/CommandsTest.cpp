@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "WindowSupport.h"
+#include "app/Headless.h"
 
 namespace kivo::test {
 namespace {
@@ -28,26 +29,141 @@ TEST(Commands, DoubleSizeResizesTheClientAreaTo1280x960AndBack) {
     EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 960); }));
 }
 
-TEST(Commands, ExpandingGrowsThePlayfieldKeepsItAndRefusesToShrinkIt) {
+// The "Expand screen area to ..." submenu of a menu's Options popup.
+QMenu* ExpandMenu(QMenu* options) {
+    QAction* item = ActionWithText(options, "Expand screen area to");
+    return item ? item->menu() : nullptr;
+}
+
+// Which of the four sizes a menu offers (not greyed), in menu order.
+std::vector<bool> OfferedSizes(QMenu* expand) {
+    std::vector<bool> offered;
+    if (!expand) return offered;
+    for (QAction* a : expand->actions()) offered.push_back(a->isEnabled());
+    return offered;
+}
+
+TEST(Commands, ExpandingGrowsThePlayfieldAndGreysTheSizesThatWouldShrinkIt) {
     WindowGame w;
-    w.Choose(1, "Expand screen area to", "800x600");
-    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(800, 600); }));
-    EXPECT_EQ(w.game->Surface->Width, 800u);
-    EXPECT_EQ(w.game->Surface->Height, 600u);
-    // The same size again changes nothing.
-    w.Choose(1, "Expand screen area to", "800x600");
-    ASSERT_TRUE(w.Settle());
-    EXPECT_EQ(w.ClientSize(), QSize(800, 600));
-    EXPECT_TRUE(w.Alive());
+    QMenu* bar = ExpandMenu(w.Popup(1));
+    ASSERT_NE(bar, nullptr);
+    // The context menu shows the same submenu.
+    w.Mouse(QEvent::MouseButtonPress, {320, 240}, Qt::MiddleButton, Qt::MiddleButton);
+    QMenu* context = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        context = GuiHost().QtMenuOf(w.game->ContextMenu);
+        return context && context->isVisible();
+    }));
+    context->hide();
+    w.Mouse(QEvent::MouseButtonRelease, {320, 240}, Qt::MiddleButton, Qt::NoButton);
+    QMenu* contextExpand = ExpandMenu(context->actions()[1]->menu());
+    ASSERT_NE(contextExpand, nullptr);
+
+    using Offer = std::vector<bool>;  // 800x600, 1024x768, 1280x1024, 1600x1200
+    struct Case {
+        const char* size;  // chosen; null for the start
+        QSize client;
+        Offer offered;
+    };
+    const Case cases[] = {
+        {nullptr, QSize(640, 480), Offer{true, true, true, true}},
+        {"800x600", QSize(800, 600), Offer{true, true, true, true}},  // the same size stays
+        {"800x600", QSize(800, 600), Offer{true, true, true, true}},  // and changes nothing
+        {"1280x1024", QSize(1280, 1024), Offer{false, false, true, true}},
+        {"1600x1200", QSize(1600, 1200), Offer{false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size ? c.size : "start");
+        if (c.size) w.Choose(1, "Expand screen area to", c.size);
+        EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == c.client; }));
+        EXPECT_EQ(w.game->Surface->Width, static_cast<std::uint32_t>(c.client.width()));
+        EXPECT_EQ(w.game->Surface->Height, static_cast<std::uint32_t>(c.client.height()));
+        EXPECT_TRUE(PumpUntil([&] { return OfferedSizes(bar) == c.offered; }));
+        EXPECT_TRUE(PumpUntil([&] { return OfferedSizes(contextExpand) == c.offered; }));
+        EXPECT_TRUE(w.Alive());
+    }
+    EXPECT_TRUE(BoxTexts("Error:").empty());
+}
+
+TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
+    WindowGame w;
     w.Choose(1, "Expand screen area to", "1024x768");
-    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1024, 768); }));
-    // A smaller size closes the game with the engine's message.
+    ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1024, 768); }));
+    w.Drag({{100, 700}, {900, 700}});  // something of this game to keep
+    ASSERT_TRUE(w.Settle());
+    const QImage before = w.Image();
+    const std::uint32_t count = w.game->Engine->count;
+
+    // 800x600 is greyed; posted directly it still comes.
     GuiHost().Answers().PushBox(platform::IDOK);
-    w.Choose(1, "Expand screen area to", "800x600");
-    ASSERT_TRUE(PumpUntil([&] { return w.Run().table.At(0) == nullptr; }));
-    const auto errors = BoxTexts("Error:");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Not implemented yet"), std::string::npos) << errors[0];
+    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, 40007, 0);
+    ASSERT_TRUE(PumpUntil([&] { return BoxTexts("Message from Kivo").size() == 1; }));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(w.Alive());
+    EXPECT_NE(BoxTexts("Message from Kivo")[0].find("Not implemented yet"), std::string::npos);
+    EXPECT_TRUE(BoxTexts("Error:").empty());
+    EXPECT_EQ(w.ClientSize(), QSize(1024, 768));
+    EXPECT_EQ(w.game->Surface->Width, 1024u);
+    EXPECT_EQ(w.game->Surface->Height, 768u);
+    EXPECT_EQ(w.game->Engine->count, count);
+    ASSERT_TRUE(PumpUntil([&] { return w.Image() == before; }));
+
+    // The game still grows when asked.
+    w.Choose(1, "Expand screen area to", "1280x1024");
+    EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 1024); }));
+}
+
+// A game file with a playfield of this size, made as a game thread makes a new game. No game
+// may be starting while it runs (it installs the memory display for a moment).
+void WriteGameFile(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    {
+        HeadlessGame game;
+        game.engine->Resize(width, height);
+        game.Save(path.string());
+    }
+    platform::InstallDisplay(&previous);
+}
+
+TEST(Commands, ALoadedPlayfieldDecidesWhichSizesAreOffered) {
+    CurrentDirectory dir;
+    const auto wide = dir.Path() / "wide.kivogame";    // wider than 1024, lower than 600
+    const auto small = dir.Path() / "small.kivogame";  // the size of a new game
+    WriteGameFile(wide, 1100, 500);
+    WriteGameFile(small, 640, 480);
+    WindowGame w;
+    QMenu* expand = ExpandMenu(w.Popup(1));
+    ASSERT_NE(expand, nullptr);
+    const auto load = [&](const std::filesystem::path& file, QSize client) {
+        GuiHost().Answers().PushFile(file.string());
+        w.Tap(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == client; }));
+    };
+    w.Choose(1, "Expand screen area to", "1024x768");
+    ASSERT_TRUE(PumpUntil([&] {
+        return OfferedSizes(expand) == std::vector{false, true, true, true};
+    }));
+
+    // 1024x768 is higher but narrower than 1100x500: greyed as well.
+    load(wide, QSize(1100, 500));
+    EXPECT_TRUE(PumpUntil([&] {
+        return OfferedSizes(expand) == std::vector{false, false, true, true};
+    }));
+    GuiHost().Answers().PushBox(platform::IDOK);
+    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, 40008, 0);
+    ASSERT_TRUE(PumpUntil([&] { return BoxTexts("Message from Kivo").size() == 1; }));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(w.Alive());
+    EXPECT_EQ(w.game->Surface->Width, 1100u);
+    EXPECT_EQ(w.game->Surface->Height, 500u);
+
+    // A smaller loaded playfield offers every size again.
+    load(small, QSize(640, 480));
+    EXPECT_TRUE(PumpUntil([&] {
+        return OfferedSizes(expand) == std::vector{true, true, true, true};
+    }));
 }
 
 TEST(Commands, EscapeInAWindowedGameDoesNothingAndLeavesFullScreenAtOnce) {

@@ -92,28 +92,112 @@ TEST(Toolbox, PauseDensAndFilterBoxesToggleTheGameAndShowItsState) {
     }
 }
 
-TEST(Toolbox, PauseFromTheMenuShowsInTheMenuAtOnceAndInTheBoxAtTheNextSync) {
+TEST(Toolbox, ThePauseBoxMirrorsTheGameAfterTheMenuAndTheKey) {
     WindowGame w;
-    w.Choose(1, "Pause Game");
-    ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
     QAction* pause = ActionWithText(w.Popup(1), "Pause Game");
-    // Opening the menu again brings its check up to date.
-    w.Popup(1)->popup(QPoint(0, 0));
-    EXPECT_TRUE(PumpUntil([&] { return !pause->isChecked(); }));
-    w.Popup(1)->hide();
-    ASSERT_TRUE(w.Settle());
-    EXPECT_TRUE(Checked(w, kPause));  // not synchronised yet
-    w.Click(kLine);
-    EXPECT_TRUE(PumpUntil([&] { return !Checked(w, kPause); }));
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"menu", [&] { w.Choose(1, "Pause Game"); }},
+        {"P", [&] { w.Tap(Qt::Key_P); }},
+        {"P again", [&] { w.Tap(Qt::Key_P); }},
+        {"menu again", [&] { w.Choose(1, "Pause Game"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        const bool before = w.game->Paused;
+        step.act();
+        ASSERT_TRUE(PumpUntil([&] { return w.game->Paused != before; }));
+        // The box shows it at once, without any click in the toolbox.
+        EXPECT_TRUE(PumpUntil([&] { return Checked(w, kPause) == w.game->Paused; }));
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(Checked(w, kPause), w.game->Paused);
+        // Opening the menu brings its check up to date as well.
+        w.Popup(1)->popup(QPoint(0, 0));
+        EXPECT_TRUE(PumpUntil([&] { return pause->isChecked() == w.game->Paused; }));
+        w.Popup(1)->hide();
+    }
+}
 
-    // The P key the same way.
-    w.Tap(Qt::Key_P);
-    ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
+TEST(Toolbox, EnterInTheSizeBoxAppliesTheTypedSize) {
+    WindowGame w;
+    // Typed for the line, Enter: the line's size, kept when the tool changes and comes back.
+    w.SizeBox()->setFocus();
+    w.SizeBox()->setText("12");
+    w.Tap(Qt::Key_Return, Qt::NoModifier, w.SizeBox());
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Line.Size == 12; }));
     ASSERT_TRUE(w.Settle());
-    EXPECT_FALSE(Checked(w, kPause));
-    w.Popup(1)->popup(QPoint(0, 0));
-    EXPECT_TRUE(PumpUntil([&] { return pause->isChecked(); }));
-    w.Popup(1)->hide();
+    EXPECT_EQ(w.SizeText(), "12");
+    // Enter pressed nothing else: the tool, the boxes and the game are as they were.
+    EXPECT_EQ(w.game->CurrentTool, &w.game->Line);
+    EXPECT_TRUE(Checked(w, kLine));
+    EXPECT_TRUE(w.game->Paused && Checked(w, kPause));
+    EXPECT_TRUE(w.Alive());
+    w.Click(kCap);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "10"; }));
+    w.Click(kLine);
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "12"; }));
+
+    // The keypad's Enter as well; a size beyond the cap's range is taken and clamped by the
+    // next press, which shows the clamped size.
+    w.Click(kCap);
+    ASSERT_TRUE(PumpUntil([&] { return w.SizeText() == "10"; }));
+    w.SizeBox()->setText("5000");
+    w.Tap(Qt::Key_Enter, Qt::KeypadModifier, w.SizeBox());
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Cap.Size == 5000; }));
+    // (A cap press moves the cursor a row down: a press and a release, not a drag.)
+    w.Mouse(QEvent::MouseButtonPress, {200, 100}, Qt::LeftButton, Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, {200, 100}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "4096"; }));
+    EXPECT_EQ(w.game->Cap.Size, 4096);
+
+    // An empty box and Enter: the tool keeps its size and the box shows it again.
+    w.SizeBox()->setText("");
+    w.Tap(Qt::Key_Return, Qt::NoModifier, w.SizeBox());
+    EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "4096"; }));
+    EXPECT_EQ(w.game->Cap.Size, 4096);
+}
+
+TEST(Toolbox, ATypedSizeOutlivesTheShortcutsThatSetTheBoxes) {
+    WindowGame w;
+    w.SizeBox()->setFocus();
+    w.SizeBox()->setText("9");
+    // Space (the filter), L (densities) and P (pause) pressed in the box act on the game and
+    // leave what was typed.
+    for (const int key : {Qt::Key_Space, Qt::Key_L, Qt::Key_P}) {
+        SCOPED_TRACE(key);
+        const bool open = w.game->Engine->filterOpen, dens = w.game->Engine->densities,
+                   paused = w.game->Paused;
+        w.Tap(key, Qt::NoModifier, w.SizeBox());
+        ASSERT_TRUE(PumpUntil([&] {
+            return w.game->Engine->filterOpen != open || w.game->Engine->densities != dens ||
+                   w.game->Paused != paused;
+        }));
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(w.SizeText(), "9");
+    }
+    EXPECT_EQ(Checked(w, kFilter), !w.game->Engine->filterOpen);
+    EXPECT_EQ(Checked(w, kDens), w.game->Engine->densities);
+    EXPECT_EQ(Checked(w, kPause), w.game->Paused);
+}
+
+TEST(Toolbox, EveryButtonAndBoxSaysWhatItDoes) {
+    WindowGame w;
+    for (const int id : {1018, 1014, 1019, 1021, 1020, 1017, 1015, 1016, kPause, kDens, kFilter}) {
+        QAbstractButton* b = w.Button(id);
+        ASSERT_NE(b, nullptr) << id;
+        // Named after its own label, then what it does.
+        const QString prefix = b->text() + ": ";
+        EXPECT_TRUE(PumpUntil([&] {
+            return b->toolTip().startsWith(prefix) && b->toolTip().size() > prefix.size() + 10;
+        })) << id
+            << " " << b->toolTip().toStdString();
+    }
+    EXPECT_TRUE(w.Button(1017)->toolTip().startsWith("UP: up pump - carries liquid upwards"));
+    EXPECT_FALSE(w.SizeBox()->toolTip().isEmpty());
 }
 
 TEST(Toolbox, FilterAndDensitiesToggleBothWaysFromKeysAndMenu) {
