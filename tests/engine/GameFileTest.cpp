@@ -340,7 +340,7 @@ TEST_F(GameFileTest, DamagedCountsAreRefusedWithThePictureLoaded) {
     };
     for (const Case& c : cases) {
         Bytes b = GameFile(Picture(20, 10, 9), 0, {});
-        b.resize(b.size() - 4);  // drop the count
+        b.erase(b.end() - 4, b.end());  // drop the count
         b.insert(b.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(LoadError(b), c.text) << c.name;
         EXPECT_EQ(engine.count, 0u) << c.name;
