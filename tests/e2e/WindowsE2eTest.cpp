@@ -299,7 +299,7 @@ TEST_F(Windows, BoxesAndFileDialogsAreCentredOnTheirGame) {
         EXPECT_LE(std::abs(Centre(b.y, b.height) - Centre(g.y, g.height)), 40) << what << b << g;
     };
 
-    Kivo& kivo = StartKivo({.args = {"-load", notAGame}, .env = {}, .prepare = {}});
+    Kivo& kivo = StartKivo({.args = {"-load", notAGame}, .env = {}, .prepare = {}, .envFor = {}});
     const std::vector<Window> games = kivo.WaitForGames(1);
     ASSERT_EQ(games.size(), 1u) << kivo.Output();
     const Window box = WaitForTitled(kivo, "Message from Kivo");
