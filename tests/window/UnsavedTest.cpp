@@ -230,6 +230,29 @@ TEST(Unsaved, EachDiscardingActionAsksExactlyWhenTheGameChangedAndCancelKeepsIt)
     }
 }
 
+// Opens the count dialog, gives it a number and closes it with OK (1008) or Cancel.
+void CountDialog(WindowGame& w, int button) {
+    w.Tap(Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] {
+        QWidget* d = GuiHost().WidgetOf(w.game->CountDialog);
+        return d && d->isVisible();
+    }));
+    const platform::WindowHandle dialog = w.game->CountDialog;
+    const auto control = [&](int id) {
+        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
+    };
+    auto* calibrate = qobject_cast<QAbstractButton*>(control(1007));
+    ASSERT_NE(calibrate, nullptr);
+    if (calibrate->isChecked()) calibrate->click();
+    auto* number = qobject_cast<QLineEdit*>(control(1006));
+    ASSERT_NE(number, nullptr);
+    number->setText("500");
+    auto* press = qobject_cast<QAbstractButton*>(control(button));
+    ASSERT_NE(press, nullptr);
+    press->click();
+    ASSERT_TRUE(PumpUntil([&] { return w.game->CountDialog == platform::kNoWindow; }));
+}
+
 TEST(Unsaved, WhatChangesAGameAndWhatDoesNot) {
     CurrentDirectory dir;
     WindowGame w;
@@ -253,6 +276,8 @@ TEST(Unsaved, WhatChangesAGameAndWhatDoesNot) {
              w.Drag({{100, 300}, {200, 300}});
          },
          true},
+        {"the count dialog cancelled", [&] { CountDialog(w, platform::IDCANCEL); }, false},
+        {"a molecule count confirmed", [&] { CountDialog(w, 1008); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
