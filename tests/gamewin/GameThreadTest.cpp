@@ -322,8 +322,8 @@ TEST(GameLoad, AMissingFileIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(history.back().caption, "Message from Kivo");
     EXPECT_EQ(history.back().text, std::string(std::strerror(ENOENT)) + "\n");
     // The game goes on as a new one: it never takes the name of a file it does not hold.
-    ASSERT_TRUE(PumpUntil(
-        [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return GuiHost().GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
     PumpFor(100);
     EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
