@@ -46,13 +46,12 @@ void GameTable::OpenGame(int showCommand, const char* path) {
     for (int slot = 0; slot < MaxGames; ++slot) {
         auto& entry = slots_[static_cast<std::size_t>(slot)];
         if (entry) continue;
-        if (!path) {
-            char name[32];
-            std::snprintf(name, sizeof name, "KivoGame%d", slot);
-            entry = std::make_unique<Game>(instance_, mainThread_, name, showCommand);
-            return;
-        }
-        entry = std::make_unique<Game>(instance_, mainThread_, path, showCommand);
+        // A game opened with a file is named after it only once the file has loaded: one that
+        // fails to load is a new game.
+        char name[32];
+        std::snprintf(name, sizeof name, "KivoGame%d", slot);
+        entry = std::make_unique<Game>(instance_, mainThread_, name, showCommand, path);
+        if (!path) return;
         // The queue exists once the constructor has returned; a failed post means the thread
         // has already ended (then there is nothing left to load into).
         while (!platform::PostThreadMessage(entry->ThreadId.load(), platform::WM_COMMAND,
@@ -78,6 +77,43 @@ bool GameTable::GameEnded(const Game* game) {
     return Count() == 0;
 }
 
+bool GameTable::StartQuit(int* exitCode) {
+    if (quitting_) return false;  // a quit is asking already
+    quitting_ = true;
+    agreed_.clear();
+    return AskNextGame(exitCode);
+}
+
+bool GameTable::AskNextGame(int* exitCode) {
+    asked_ = nullptr;
+    for (const auto& entry : slots_) {
+        Game* game = entry.get();
+        if (!game || agreed_.count(game) || !game->Changed.load() || game->ThreadEnded()) continue;
+        // The game asks on its own thread; the GUI thread goes on serving meanwhile.
+        if (!platform::PostThreadMessage(game->ThreadId.load(), kCloseQueryMsg, 0, 0)) continue;
+        asked_ = game;
+        return false;
+    }
+    // Nobody is left to ask: the loop ends, and the games are ended after it.
+    quitting_ = false;
+    agreed_.clear();
+    *exitCode = 0;
+    return true;
+}
+
+bool GameTable::CloseAnswered(const Game* game, bool yes, int* exitCode) {
+    if (!quitting_ || game != asked_) return false;  // an answer nobody waits for any more
+    if (!yes) {
+        // Cancel: every game stays open as it is.
+        quitting_ = false;
+        asked_ = nullptr;
+        agreed_.clear();
+        return false;
+    }
+    agreed_.insert(game);
+    return AskNextGame(exitCode);
+}
+
 void GameTable::DestroyAll() {
     const bool outer = !busy_;
     busy_ = true;
@@ -87,10 +123,14 @@ void GameTable::DestroyAll() {
         Destroy(entry);
         if (!entry) stale_.insert(game);
     }
+    quitting_ = false;
+    asked_ = nullptr;
+    agreed_.clear();
     if (outer) busy_ = false;
 }
 
 void GameTable::Destroy(std::unique_ptr<Game>& slot) {
+    agreed_.erase(slot.get());
     slot->Stop();
     if (slot->Abandoned()) {
         // Its thread may still use it: the object is left to the process end.
@@ -140,12 +180,21 @@ bool GameTable::Handle(const platform::Message& message, int* exitCode) {
             OpenGame(static_cast<int>(message.wParam),
                      reinterpret_cast<const char*>(message.lParam));
             return false;
-        case platform::GameEndedMsg:
-            if (GameEnded(reinterpret_cast<const Game*>(message.lParam))) {
+        case platform::GameEndedMsg: {
+            const auto* game = reinterpret_cast<const Game*>(message.lParam);
+            if (GameEnded(game)) {
                 *exitCode = 0;
                 return true;
             }
+            // The game being asked has gone (closed by its player meanwhile): on to the next.
+            if (quitting_ && game == asked_) return AskNextGame(exitCode);
             return false;
+        }
+        case kQuitRequestMsg:
+            return StartQuit(exitCode);
+        case kCloseAnswerMsg:
+            return CloseAnswered(reinterpret_cast<const Game*>(message.lParam), message.wParam != 0,
+                                 exitCode);
         default:
             return false;  // other thread messages are ignored
     }

@@ -30,9 +30,9 @@ class GameTable {
     GameTable(const GameTable&) = delete;
     GameTable& operator=(const GameTable&) = delete;
 
-    // OpenGameMsg: a new game in the lowest free slot, named "KivoGame<slot>", or named after
-    // path and told to load it. Ignored when every slot is in use. Raises what the Game
-    // constructor raises.
+    // OpenGameMsg: a new game in the lowest free slot, named "KivoGame<slot>"; with a path it
+    // is told to load that file, and is named after it once loaded. Ignored when every slot is
+    // in use. Raises what the Game constructor raises.
     void OpenGame(int showCommand, const char* path);
     // GameEndedMsg: deletes that game. True when no game is left.
     bool GameEnded(const Game* game);
@@ -40,7 +40,8 @@ class GameTable {
     void DestroyAll();
 
     // Handles a thread message of the main thread: true when it asks the loop to end
-    // (WM_QUIT, or the last game has ended), with the code in *exitCode.
+    // (WM_QUIT, the last game has ended, or every changed game agreed to a quit), with the
+    // code in *exitCode.
     bool HandleThreadMessage(const platform::Message& message, int* exitCode);
 
     int Count() const;
@@ -51,6 +52,11 @@ class GameTable {
   private:
     bool Handle(const platform::Message& message, int* exitCode);
     void Destroy(std::unique_ptr<Game>& slot);
+    // The quit: each changed game is asked in slot order, one at a time, on its own thread;
+    // the loop ends once none is left to ask, and a game that says no ends the quit.
+    bool StartQuit(int* exitCode);
+    bool AskNextGame(int* exitCode);
+    bool CloseAnswered(const Game* game, bool yes, int* exitCode);
 
     ModuleHandle instance_;
     std::uint32_t mainThread_;
@@ -63,6 +69,10 @@ class GameTable {
     // Games deleted before their own GameEndedMsg came: that message is still on its way and
     // must not be taken for a later game made at the same address.
     std::multiset<const Game*> stale_;
+    // A quit is under way: the game whose answer is awaited, and those that agreed.
+    bool quitting_ = false;
+    const Game* asked_ = nullptr;
+    std::set<const Game*> agreed_;
 };
 
 // What the entry needs of the GUI side: the main thread's id and its event loop, which hands

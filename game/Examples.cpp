@@ -163,11 +163,12 @@ void Game::LoadExample(std::size_t index) {
                           "Message from Kivo", platform::MB_OK);
         return;
     }
-    std::memcpy(Name, path.c_str(), path.size() + 1);
-    LoadGameFile();
-    // Saving proposes the example's own name, in the current directory.
+    if (!MayDiscard() || !LoadFrom(path)) return;
+    // Saving proposes the example's own name, in the current directory; the game holds no
+    // file of its own until it is saved.
     const std::string stem = std::filesystem::path(path).stem().string();
     std::memcpy(Name, stem.c_str(), stem.size() + 1);
+    Named = false;
     FitWindow();
 }
 

@@ -57,20 +57,18 @@ platform::FileDialogRequest GameFileRequest(const Game& game, const char* title,
     return request;
 }
 
-// The chosen path with the extension ".kivogame" into Name; false (after telling the player)
-// when it would not fit.
-bool TakeGamePath(Game& game, const std::string& chosen) {
-    const std::optional<std::string> path = WithGameExtension(chosen);
+// The chosen path with the extension ".kivogame"; nothing (after telling the player) when it
+// would not fit a Name.
+std::optional<std::string> GamePath(const Game& game, const std::string& chosen) {
+    std::optional<std::string> path = WithGameExtension(chosen);
     if (!path) {
         Host().MessageBox(game.Window,
                           "The chosen file's path is too long for a Kivo game (at most 1023 "
                           "characters with the extension \".kivogame\"). Please choose a "
                           "shorter one.",
                           "Message from Kivo", platform::MB_OK);
-        return false;
     }
-    std::memcpy(game.Name, path->c_str(), path->size() + 1);
-    return true;
+    return path;
 }
 
 // The first help document that exists; an empty path when there is none.
@@ -126,46 +124,50 @@ void Game::OpenLoadDialog() {
         if (result.error) throw Error(kSource, __LINE__, "The Load Dialog box wouldn't open");
         return;  // cancelled
     }
-    if (!TakeGamePath(*this, result.path)) return;
-    platform::PostThreadMessage(ThreadId.load(), platform::WM_COMMAND, kLoadGameCommand, 0);
+    const std::optional<std::string> path = GamePath(*this, result.path);
+    if (path && MayDiscard()) LoadFrom(*path);
 }
 
-void Game::SaveGame() {
+bool Game::SaveGame() {
     auto& host = Host();
     const platform::FileDialogRequest request = GameFileRequest(
         *this, "Save Kivo Game As ...",
         platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = host.GetSaveFileName(request);
-    if (!result.chosen) return;
-    const std::string previous = Name;
-    if (!TakeGamePath(*this, result.path)) return;
+    if (!result.chosen) return false;
+    const std::optional<std::string> path = GamePath(*this, result.path);
+    if (!path) return false;
 
     // The question is about the file a save replaces: through a link, its target.
     struct stat existing {};
-    if (::stat(Name, &existing) == 0) {
+    if (::stat(path->c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             // Nothing to overwrite: a folder of that name cannot become a game file.
             errno = EISDIR;
             Error(kSource, __LINE__, nullptr).ShowMessage();
-            return;
+            return false;
         }
-        if (IsExampleFile(Name)) {
-            std::memcpy(Name, previous.c_str(), previous.size() + 1);
+        if (IsExampleFile(path->c_str())) {
             host.MessageBox(Window,
                             "This is one of Kivo's example games, which stay as they are. "
                             "Please save the game under another name.",
                             "Message from Kivo", platform::MB_OK);
-            return;
+            return false;
         }
         const int answer = host.MessageBox(Window, "This file already exists. Overwrite?",
                                            "Question from Kivo", platform::MB_YESNO);
-        if (answer != platform::IDYES) return;
+        if (answer != platform::IDYES) return false;
     }
+    return SaveTo(*path);
+}
+
+bool Game::SaveTo(const std::string& path) {
+    if (path.size() + 1 > sizeof Name) return false;  // the callers' paths fit a Name
     // The game goes to a new file beside the old one, which it replaces only once complete.
-    std::unique_ptr<platform::ReplacingFile> out = platform::ReplacingFile::Create(Name);
+    std::unique_ptr<platform::ReplacingFile> out = platform::ReplacingFile::Create(path);
     if (!out) {
         Error(kSource, __LINE__, nullptr).ShowMessage();
-        return;
+        return false;
     }
     try {
         // A game saved while calibrating keeps only its picture.
@@ -174,10 +176,15 @@ void Game::SaveGame() {
     } catch (const Error& error) {
         out.reset();  // removes the unfinished file; the old one stays
         error.ShowMessage();
-        return;
+        return false;
     }
+    // The game is now the file's: a later failure to save never renames it.
+    std::memcpy(Name, path.c_str(), path.size() + 1);
+    Named = true;
+    Changed.store(false);
     // A game saved into the current directory is offered by quick load at once.
     RefreshQuickLoadMenu(false);
+    return true;
 }
 
 std::filesystem::path ProgramPath() {

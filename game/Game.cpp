@@ -43,7 +43,7 @@ std::intptr_t GuardedToolboxProc(platform::WindowHandle dialog, std::uint32_t me
 }  // namespace
 
 Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
-           std::int32_t showCommand)
+           std::int32_t showCommand, const char* loadPath)
     : Prefs(platform::UserSettings()),
       Instance(instance),
       MainThreadId(mainThreadId),
@@ -52,6 +52,7 @@ Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
         std::strncpy(Name, name, sizeof Name - 1);
         Name[sizeof Name - 1] = '\0';
     }
+    if (loadPath) StartLoad = loadPath;
     Accelerators = Host().LoadAccelerators(kAcceleratorResource);
     if (!Accelerators) throw Error(kSource, __LINE__, nullptr);
     try {
@@ -217,6 +218,8 @@ int Game::RunLoop() {
                 RouteWindowMessage(message);
             } else if (message.id == platform::WM_COMMAND) {
                 ThreadCommand(platform::LoWord(message.wParam), message.lParam);
+            } else if (message.id == kCloseQueryMsg) {
+                AnswerCloseQuery();
             }
             RaiseCarriedError();
         }

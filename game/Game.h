@@ -60,12 +60,22 @@ inline constexpr std::int32_t kPlayfieldHeight = 480;
 inline constexpr std::uint32_t kStartMolecules = 100;
 inline constexpr std::uint32_t kStopWaitMs = 3000;
 
+// Quitting with unsaved games, as messages between the main thread and the games:
+// "Quit" in a game asks the main thread to quit (no parameters); the main thread asks each
+// changed game in turn whether it may close (a thread message without parameters), and the
+// game answers after its own question (wParam 1 yes, 0 no; lParam the Game).
+inline constexpr std::uint32_t kQuitRequestMsg = platform::WM_USER + 10;
+inline constexpr std::uint32_t kCloseQueryMsg = platform::WM_USER + 11;
+inline constexpr std::uint32_t kCloseAnswerMsg = platform::WM_USER + 12;
+
 class Game {
   public:
     // Main thread. Returns with the game thread running and its message queue made, so that
     // ThreadId can be posted to at once. Raises Error (source file "Game") on failure.
+    // loadPath: the file that thread command 40012 then loads (the game keeps its name until
+    // the load has succeeded).
     Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
-         std::int32_t showCommand);
+         std::int32_t showCommand, const char* loadPath = nullptr);
     // Stop, then the tools (reverse order) and Prefs (Close; a failure is not reported).
     ~Game();
     Game(const Game&) = delete;
@@ -110,7 +120,18 @@ class Game {
     void ThreadCommand(std::uint16_t id, std::intptr_t lParam);
     void CountDialogClosed(std::intptr_t lParam);    // 1008
     void ColoursDialogClosed(std::intptr_t lParam);  // 1043
-    void LoadGameFile();                             // 40012: the file named in Name
+    // 40012: the file the game was opened with, or else the file named in Name.
+    void LoadGameFile();
+    // Loads a game file into a fresh surface and engine and puts them in place only when the
+    // whole file has been read: a failed load is told and changes nothing, name included.
+    // On success the game is paused, named after path and unchanged. True when loaded.
+    bool LoadFrom(const std::string& path);
+
+    // Before the game is discarded (closed, or replaced by a load): a changed game asks
+    // "Save changes to NAME?". True to go on: unchanged, No, or Yes and the save succeeded.
+    bool MayDiscard();
+    // kCloseQueryMsg from the main thread: MayDiscard, answered with kCloseAnswerMsg.
+    void AnswerCloseQuery();
 
     // The toolbox: tool selection and check boxes; the docking rule.
     void SyncToolbox();
@@ -126,7 +147,11 @@ class Game {
     void OnKey(std::uint32_t key, bool down);
     void OnCommand(std::uintptr_t wParam, std::intptr_t lParam);
     void OpenLoadDialog();
-    void SaveGame();
+    // "Save Game": the save dialog, then the file. True when the game was saved.
+    bool SaveGame();
+    // Writes the game to path, never destroying the previous file; on success the game is
+    // named after path and unchanged. A failure is told; false.
+    bool SaveTo(const std::string& path);
     void ShowHelp();
     void ShowAbout();
 
@@ -206,6 +231,13 @@ class Game {
     // The loop's frame counter and time mark (none yet: empty), used by SecondTick.
     std::int32_t FrameCounter = 0;
     std::optional<std::uint32_t> TimeMark;
+    // Since it was made, loaded or saved, the player made a stroke, confirmed a molecule count
+    // or expanded the playfield (the main thread reads it to know whom to ask on Quit).
+    std::atomic<bool> Changed{false};
+    // Name is the file the game was last loaded from or saved to (a question's Yes saves there).
+    bool Named = false;
+    // The file the main thread opened this game with, until thread command 40012 takes it.
+    std::string StartLoad;
     // The kind of molecules last chosen in the count dialog, offered when it opens again.
     KindChoice CountKind = KindChoice::Mixed;
     // The thread's exit code once it has ended: 0, the quit code, or 1 after an error.

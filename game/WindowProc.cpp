@@ -37,11 +37,6 @@ constexpr ExpandSize kExpandSizes[] = {
     {40015, 1600, 1200},
 };
 
-// Thread command 40012 to this game's own thread: load the file named in Name.
-void PostLoadCommand(Game& game) {
-    platform::PostThreadMessage(game.ThreadId.load(), platform::WM_COMMAND, kLoadGameCommand, 0);
-}
-
 // The display mode as the surface's display object reports it.
 Game::DisplayMode CurrentDisplayMode(PixelSurface& surface) {
     Game::DisplayMode mode;
@@ -108,6 +103,7 @@ void DriverToFields(Game& game) {
 void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     auto& host = Host();
     game.Drawing = true;
+    if (game.CurrentTool) game.Changed.store(true);  // a stroke
     const MouseEvent event = ReadMouse(game, wParam, lParam);
     const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
     LocksToDriver(game);
@@ -157,7 +153,8 @@ void ShowContextMenu(Game& game, std::intptr_t lParam) {
     host.TrackPopupMenu(game.ContextMenu, platform::TPM_CENTERALIGN, at.x, at.y, game.Window);
 }
 
-// Takes the first dropped file as the game to load; the others are ignored.
+// Takes the first dropped file as the game to load (after the question for a changed game);
+// the others are ignored.
 void DropFiles(Game& game, std::uintptr_t wParam) {
     auto& host = Host();
     const auto drop = static_cast<platform::DropHandle>(wParam);
@@ -169,8 +166,7 @@ void DropFiles(Game& game, std::uintptr_t wParam) {
         host.MessageBox(game.Window, kLoadPathTooLongText, "Message from Kivo", platform::MB_OK);
         return;
     }
-    std::memcpy(game.Name, path.c_str(), path.size() + 1);
-    PostLoadCommand(game);
+    if (game.MayDiscard()) game.LoadFrom(path);
 }
 
 void DisplayChanged(Game& game) {
@@ -196,6 +192,12 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
     auto& host = Host();
     if (!DisplaySeen && Surface) DisplaySeen = CurrentDisplayMode(*Surface);
     switch (message) {
+        case platform::WM_CLOSE:
+            // The close box: a changed game asks first. Agreed, the game ends without asking
+            // again (a quit already on its way finds it unchanged).
+            if (!MayDiscard()) return 0;
+            Changed.store(false);
+            return host.DefWindowProc(window, message, wParam, lParam);
         case platform::WM_DESTROY:
             host.PostQuitMessage(0);
             return 0;
@@ -320,6 +322,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
     // the game goes on as it was.
     const auto expand = [this](std::uint32_t width, std::uint32_t height) {
         const bool shrinks = width < Surface->Width || height < Surface->Height;
+        const std::uint32_t before[2] = {Surface->Width, Surface->Height};
         try {
             Engine->Resize(width, height);
         } catch (const Error& refusal) {
@@ -327,6 +330,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             refusal.ShowMessage();
             return;
         }
+        if (Surface->Width != before[0] || Surface->Height != before[1]) Changed.store(true);
         FitWindow();
         UpdateExpandMenu();
     };
@@ -340,8 +344,8 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
         host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
     };
     switch (id) {
-        case 40001:  // Quit: the main thread ends every game and the process
-            if (!platform::PostThreadMessage(MainThreadId, platform::WM_QUIT, 0, 0))
+        case 40001:  // Quit: the main thread asks the changed games, then ends every game
+            if (!platform::PostThreadMessage(MainThreadId, kQuitRequestMsg, 0, 0))
                 throw Error(kSource, __LINE__, "The quit message could not be posted");
             break;
         case 40002:
@@ -387,7 +391,9 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             Paused = !Paused;
             SyncToolboxChecks();
             break;
-        case 40019:  // Close Game
+        case 40019:  // Close Game, after the question for a changed game
+            if (!MayDiscard()) break;
+            Changed.store(false);
             host.PostQuitMessage(0);
             break;
         case 40020:
@@ -413,8 +419,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
                 if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
                     file.empty() || file.size() + 1 > sizeof Name)
                     break;
-                std::memcpy(Name, file.c_str(), file.size() + 1);
-                PostLoadCommand(*this);
+                if (MayDiscard()) LoadFrom(file);
             } else {
                 host.DefWindowProc(Window, platform::WM_COMMAND, wParam, lParam);
             }

@@ -297,7 +297,9 @@ TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
     ASSERT_TRUE(TableRun::WaitStarted(game));
     // The file fixes the count, so the load ends the calibration: wait for both.
     ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 500 && !game->Rate.Calibrating; }));
-    EXPECT_EQ(GuiHost().GetWindowText(game->Window), "Kivo - " + text + " *");
+    // Named after the file once it has loaded.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - " + text + " *"; }));
     EXPECT_TRUE(game->Paused);
     EXPECT_EQ(std::string(game->Name), text);
 }
@@ -320,10 +322,11 @@ TEST(GameLoad, AMissingFileIsReportedAndTheGameGoesOn) {
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().caption, "Message from Kivo");
     EXPECT_EQ(history.back().text, std::string(std::strerror(ENOENT)) + "\n");
-    // The game goes on, titled with the path that failed.
-    ASSERT_TRUE(PumpUntil(
-        [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - " + path + " *"; }));
+    // The game goes on as a new one: it never takes the name of a file it does not hold.
+    ASSERT_TRUE(
+        PumpUntil([&] { return GuiHost().GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
     PumpFor(100);
+    EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
     EXPECT_EQ(run.table.Count(), 1);
     EXPECT_EQ(game->Engine->count, 100u);

@@ -87,6 +87,7 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     w.Drag({{50, 100}, {600, 100}});
     ASSERT_TRUE(w.Settle());
     ASSERT_NE(w.Image(), saved);
+    GuiHost().Answers().PushBox(platform::IDNO);  // the painted game is not saved
     LoadFrom(w, file.string());
     ASSERT_TRUE(PumpUntil([&] { return w.Image() == saved; }));
     EXPECT_EQ(w.game->Engine->count, count);
