@@ -146,7 +146,9 @@ TEST(Commands, ALoadedPlayfieldDecidesWhichSizesAreOffered) {
         return OfferedSizes(expand) == std::vector{false, true, true, true};
     }));
 
-    // 1024x768 is higher but narrower than 1100x500: greyed as well.
+    // 1024x768 is higher but narrower than 1100x500: greyed as well. The expanded game is
+    // changed, so the load asks first; No discards it.
+    GuiHost().Answers().PushBox(platform::IDNO);
     load(wide, QSize(1100, 500));
     EXPECT_TRUE(PumpUntil([&] {
         return OfferedSizes(expand) == std::vector{false, false, true, true};
