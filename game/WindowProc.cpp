@@ -193,6 +193,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             platform::DrawingContext* dc = host.BeginPaint(window);
             if (Surface) {
                 const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
+                Surface->PausedHint = Paused;
                 Surface->Present(dc, origin.x, origin.y, ShownScale());
             }
             host.EndPaint(window, dc);
@@ -353,6 +354,8 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             break;
         case 40018:  // Pause Game; the toolbox's box shows it at its next synchronisation
             Paused = !Paused;
+            // The picture stands still from here: shown again, it says how to go on.
+            if (Paused) host.InvalidateRect(Window, nullptr, false);
             break;
         case 40019:  // Close Game
             host.PostQuitMessage(0);
