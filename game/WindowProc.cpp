@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "game/Game.h"
 #include "game/Names.h"
+#include "game/PictureCommands.h"
 #include "platform/Clock.h"
 #include "platform/DisplayDriver.h"
 
@@ -369,6 +370,12 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             break;
         case 40025:
             openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);
+            break;
+        case kStepOneFrameCommand:
+            StepOneFrame(*this);
+            break;
+        case kExportPictureCommand:
+            ExportPicture(*this);
             break;
         case 40027:  // Use GDI Blitting only, for every game
             SetGdiOnly(!GdiOnly());

@@ -124,5 +124,191 @@ TEST(PausedHint, ShowsOverThePausedPictureAtEverySizeAndNeverInThePixels) {
     platform::InstallDisplay(&previous);
 }
 
+// What one frame works on and leaves: the playfield's pixels, the molecules (their five fields
+// one after another) and the tie-break.
+struct FrameState {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint32_t> molecules;
+    std::uint32_t tieBreak = 0;
+};
+
+std::vector<std::uint32_t> Fields(const Molecule* molecules, std::uint32_t count) {
+    std::vector<std::uint32_t> fields;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Molecule& m = molecules[i];
+        fields.insert(fields.end(), {m.flags, m.position, m.colour, m.pixel, m.under});
+    }
+    return fields;
+}
+
+// Read while the game waits, paused, for its next message.
+FrameState StateOf(const Game* game) {
+    FrameState state;
+    const auto& b = Backing(game);
+    state.pixels.assign(b.Bits(), b.Bits() + std::size_t{b.Width()} * b.Height());
+    state.molecules = Fields(game->Engine->molecules.get(), game->Engine->count);
+    state.tieBreak = TieBreakReg.load();
+    return state;
+}
+
+// One Step of an engine of its own on a copy of the state.
+FrameState OneStepOf(const FrameState& before, const Game* game) {
+    ReferencePlayfield field;
+    Preferences prefs;
+    MelveEngine engine(1, *field.surface, prefs);
+    const auto count = static_cast<std::uint32_t>(before.molecules.size() / 5);
+    engine.molecules = std::make_unique<Molecule[]>(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t* f = &before.molecules[5 * std::size_t{i}];
+        engine.molecules[i] = Molecule{f[0], f[1], f[2], f[3], f[4]};
+    }
+    engine.count = count;
+    engine.densities = game->Engine->densities;
+    engine.filterOpen = game->Engine->filterOpen;
+    engine.RefreshColours();
+    auto* pixels = static_cast<std::uint8_t*>(field.surface->Lock());
+    std::copy(before.pixels.begin(), before.pixels.end(), pixels);
+    const std::uint32_t running = TieBreakReg.load();
+    TieBreakReg.store(before.tieBreak);
+    engine.Step();
+    FrameState after;
+    after.tieBreak = TieBreakReg.load();
+    TieBreakReg.store(running);
+    after.pixels.assign(pixels, pixels + before.pixels.size());
+    field.surface->Unlock();
+    after.molecules = Fields(engine.molecules.get(), engine.count);
+    return after;
+}
+
+TEST(StepOneFrame, APausedGameAdvancesByExactlyOneFramePerPeriodAndShowsIt) {
+    WindowGame w;
+    Game* game = w.game;
+    ASSERT_TRUE(game->Paused);
+    // New molecules fall from the top-left corner: every frame moves some of them.
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(w.Settle());
+        const FrameState before = StateOf(game);
+        const std::uint64_t shown = w.FramesShown();
+        w.Tap(Qt::Key_Period);
+        ASSERT_TRUE(w.Settle());
+        ASSERT_TRUE(PumpUntil([&] { return w.FramesShown() > shown; }));
+        const FrameState after = StateOf(game);
+        const FrameState expected = OneStepOf(before, game);
+        EXPECT_NE(after.molecules, before.molecules);
+        EXPECT_EQ(after.molecules, expected.molecules);
+        EXPECT_EQ(after.pixels, expected.pixels);
+        EXPECT_EQ(after.tieBreak, expected.tieBreak);
+        EXPECT_TRUE(game->Paused);
+        // Shown at once, with the paused hint over it.
+        ExpectHintOver(game, w.Image(), 1);
+    }
+    // The menu item does the same.
+    const FrameState before = StateOf(game);
+    w.Choose(1, "Step One Frame");
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(StateOf(game).molecules, OneStepOf(before, game).molecules);
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<platform::AutoAnswers::Asked> SaveDialogs() {
+    std::vector<platform::AutoAnswers::Asked> found;
+    for (const auto& asked : GuiHost().Answers().History())
+        if (asked.kind == platform::AutoAnswers::Asked::Kind::SaveFile) found.push_back(asked);
+    return found;
+}
+
+TEST(ExportPicture, WritesWhatTheRunnersPngWritesOfTheSameGame) {
+    CurrentDirectory dir;
+    WindowGame w;
+    Game* game = w.game;
+    w.Drag({{100, 300}, {500, 320}});  // a wall for the liquid to lie on
+    ASSERT_TRUE(w.Settle());
+    w.Tap(Qt::Key_P);
+    const std::uint64_t start = w.FramesShown();
+    ASSERT_TRUE(PumpUntil([&] { return w.FramesShown() > start + 40; }));
+    w.Tap(Qt::Key_P);
+    ASSERT_TRUE(PumpUntil([&] { return game->Paused; }));
+    game->Rate.Calibrating = false;  // a whole game is saved once calibrated
+    ASSERT_TRUE(w.Settle());
+
+    const fs::path saved = dir.Path() / "liquid.kivogame";
+    GuiHost().Answers().PushFile(saved.string());
+    w.Tap(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(saved); }));
+    ASSERT_TRUE(w.Settle());
+    const fs::path exported = dir.Path() / "liquid";  // the extension is added
+    GuiHost().Answers().Clear();
+    GuiHost().Answers().PushFile(exported.string());
+    w.Tap(Qt::Key_E, Qt::ControlModifier);
+    const fs::path png = dir.Path() / "liquid.png";
+    ASSERT_TRUE(PumpUntil([&] { return fs::exists(png); }));
+    ASSERT_TRUE(w.Settle());
+    const auto asked = SaveDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].caption, "Export Picture ...");
+    EXPECT_EQ(asked[0].text, "liquid.png");  // named after the game
+
+    const fs::path runner = dir.Path() / "runner.png";
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    HeadlessOptions options;
+    options.load = saved.string();
+    options.png = runner.string();
+    RunHeadless(options);
+    platform::InstallDisplay(&previous);
+    const std::string bytes = Bytes(png);
+    EXPECT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes, Bytes(runner));
+    EXPECT_TRUE(w.Alive());
+}
+
+TEST(ExportPicture, KeepsAnExistingFileUnlessToldAndTellsWhatFails) {
+    CurrentDirectory dir;
+    WindowGame w;
+    const fs::path png = dir.Path() / "picture.png";
+    std::ofstream(png) << "old";
+    struct Case {
+        const char* name;
+        std::string path;
+        int answer;  // to the question about overwriting; 0: none asked
+        bool written;
+        const char* told;  // the start of the message; null: none
+    };
+    const Case cases[] = {
+        {"No keeps the file", png.string(), platform::IDNO, false, nullptr},
+        {"a folder", dir.Path().string(), 0, false, "Cannot write the picture "},
+        {"a missing folder", (dir.Path() / "none" / "x.png").string(), 0, false,
+         "Cannot write the picture "},
+        {"Yes replaces it", png.string(), platform::IDYES, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiHost().Answers().Clear();
+        GuiHost().Answers().PushFile(c.path);
+        if (c.answer) GuiHost().Answers().PushBox(c.answer);
+        if (c.told) GuiHost().Answers().PushBox(platform::IDOK);
+        w.Choose(0, "Export Picture");
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(BoxTexts("Question from Kivo").size(), c.answer ? 1u : 0u);
+        const auto told = BoxTexts("Message from Kivo");
+        if (c.told) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_EQ(Bytes(png) != "old", c.written);
+        EXPECT_TRUE(w.Alive());
+    }
+    // Nothing but the picture is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace kivo::test
