@@ -88,6 +88,12 @@ TEST(PausedHint, ShowsOverThePausedPictureAtEverySizeAndNeverInThePixels) {
     ExpectHintOver(game, FreshPicture(w), 1);
     w.Tap(Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([&] { return !w.Picture()->FullScreenMode(); }));
+    // The GDI-style copy shows it as well.
+    w.Choose(2, "Use GDI Blitting only");
+    ASSERT_TRUE(PumpUntil([] { return GdiOnly(); }));
+    ExpectHintOver(game, FreshPicture(w), 1);
+    w.Choose(2, "Use GDI Blitting only");
+    ASSERT_TRUE(PumpUntil([] { return !GdiOnly(); }));
 
     // Running, it goes; paused again, it comes back at once.
     w.Tap(Qt::Key_P);
