@@ -8,7 +8,6 @@
 #include <QRegion>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <utility>
