@@ -8,7 +8,6 @@
 #include "core/Error.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
-#include "platform/Png.h"
 
 namespace kivo {
 
@@ -186,35 +185,12 @@ void HeadlessGame::Save(const std::string& path) {
 }
 
 std::unique_ptr<std::uint32_t[]> HeadlessGame::Picture() {
-    const std::size_t total = static_cast<std::size_t>(surface->Width) * surface->Height;
-    std::unique_ptr<std::uint32_t[]> picture(new (std::nothrow) std::uint32_t[total]);
-    if (!picture) throw Error(kSource, __LINE__, "Out of memory");
-
-    surface->Lock();
-    for (std::size_t i = 0; i < total; ++i) {
-        picture[i] = surface->GetPixelValue(static_cast<std::uint32_t>(i));
-    }
-    surface->Unlock();
-    // The molecules on top, whether or not the surface shows them at this moment.
-    for (std::uint32_t i = 0; i < engine->count; ++i) {
-        const Molecule& m = engine->molecules[i];
-        if (m.position < total) picture[m.position] = m.pixel;
-    }
-    const platform::PaletteEntry* palette = surface->PaletteEntries.get();
-    const std::uint32_t mask = surface->Bpp == 8 ? 0xFFu : surface->Bpp == 16 ? 0xFFFFu : ~0u;
-    for (std::size_t i = 0; i < total; ++i) {
-        const platform::Colour c =
-            platform::ValueToColour(picture[i] & mask, surface->Bpp, palette);
-        picture[i] = (static_cast<std::uint32_t>(platform::RedOf(c)) << 16) |
-                     (static_cast<std::uint32_t>(platform::GreenOf(c)) << 8) | platform::BlueOf(c);
-    }
-    return picture;
+    return PlayfieldPicture(*surface, *engine);
 }
 
 void HeadlessGame::WritePng(const std::string& path) {
-    std::unique_ptr<std::uint32_t[]> picture = Picture();
     std::string reason;
-    if (!platform::WritePngFile(path, picture.get(), surface->Width, surface->Height, &reason)) {
+    if (!WritePlayfieldPng(path, *surface, *engine, &reason)) {
         const std::string message = "Cannot write the picture " + path + ": " + reason;
         throw Error(kSource, __LINE__, message.c_str());
     }

@@ -38,6 +38,7 @@ void Game::RunFrame() {
     Surface->Unlock();
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);
+    Surface->PausedHint = Paused;
     Surface->Present(dc, origin.x, origin.y, Scale);
     Host().ReleaseWindowDc(Window, dc);
 }
@@ -67,6 +68,7 @@ void Game::RedrawFrame() {
     Surface->Unlock();
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);
+    Surface->PausedHint = Paused;
     Surface->Present(dc, origin.x, origin.y, Scale);
     Host().ReleaseWindowDc(Window, dc);
 }

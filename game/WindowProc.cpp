@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "game/Game.h"
 #include "game/Names.h"
+#include "game/PictureCommands.h"
 #include "platform/Clock.h"
 #include "platform/DisplayDriver.h"
 
@@ -208,6 +209,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             platform::DrawingContext* dc = host.BeginPaint(window);
             if (Surface) {
                 const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
+                Surface->PausedHint = Paused;
                 Surface->Present(dc, origin.x, origin.y, ShownScale());
             }
             host.EndPaint(window, dc);
@@ -390,6 +392,8 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
         case 40018:  // Pause Game
             Paused = !Paused;
             SyncToolboxChecks();
+            // The picture stands still from here: shown again, it says how to go on.
+            if (Paused) host.InvalidateRect(Window, nullptr, false);
             break;
         case 40019:  // Close Game, after the question for a changed game
             if (!MayDiscard()) break;
@@ -405,6 +409,12 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             break;
         case 40025:
             openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);
+            break;
+        case kStepOneFrameCommand:
+            StepOneFrame(*this);
+            break;
+        case kExportPictureCommand:
+            ExportPicture(*this);
             break;
         case 40027:  // Use GDI Blitting only, for every game
             SetGdiOnly(!GdiOnly());

@@ -126,6 +126,10 @@ public:
     virtual HRESULT SetClipper(DisplayClipper* clipper) = 0;
     virtual HRESULT SetPalette(DisplayPalette* palette) = 0;
     virtual HRESULT GetSurfaceDesc(SurfaceDesc* desc) = 0;
+    // A primary surface: a line of text that the display shows in a small box over every
+    // picture copied to it from now on (null or empty: none). Only the shown picture gets it,
+    // never the source's pixels. Surfaces that show nothing ignore it.
+    virtual void SetHint(const char* text) { (void)text; }
 };
 
 class DisplayObject {

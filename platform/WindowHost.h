@@ -115,6 +115,7 @@ inline constexpr std::uint32_t VK_DOWN = 0x28;
 inline constexpr std::uint32_t VK_INSERT = 0x2D;
 inline constexpr std::uint32_t VK_DELETE = 0x2E;
 inline constexpr std::uint32_t VK_F1 = 0x70;
+inline constexpr std::uint32_t VK_OEM_PERIOD = 0xBE;  // the "." key
 // The unshifted character of a virtual key ('A'..'Z', '0'..'9', space), 0 for other keys.
 constexpr char VirtualKeyToChar(std::uint32_t vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE)

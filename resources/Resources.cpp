@@ -17,6 +17,7 @@ constexpr MenuItem kFileItems[] = {
     {"New Game\tCtrl+N", 40016, 0, {}},
     {"Load Game\tCtrl+L", 40012, 0, {}},
     {"Save Game\tCtrl+S", 40013, 0, {}},
+    {"Export Picture ...\tCtrl+E", 40041, 0, {}},
     {"Close Game\tCtrl+X", 40019, 0, {}},
     kSeparator,
     // The game makes its list of game files the submenu of this item when it starts.
@@ -35,6 +36,7 @@ constexpr MenuItem kExpandItems[] = {
 
 constexpr MenuItem kOptionsItems[] = {
     {"Pause Game\tP", 40018, 0, {}},
+    {"Step One Frame\t.", 40040, 0, {}},
     {"Double Size\tD", 40003, 0, {}},
     {"Full Screen\tAlt+Enter", 40010, 0, {}},
     {"Liquid Densities\tL", 40011, 0, {}},
@@ -69,9 +71,11 @@ constexpr MenuTemplate kGameMenu{102, kGameMenuBar};
 constexpr std::uint32_t kVkReturn = 0x0D;
 constexpr std::uint32_t kVkSpace = 0x20;
 constexpr std::uint32_t kVkF1 = 0x70;
+constexpr std::uint32_t kVkPeriod = 0xBE;  // the "." key
 
 constexpr Accelerator kGameAccelEntries[] = {
     {'D', 0, 40003},
+    {'E', kAccelControl, 40041},
     {'L', 0, 40011},
     {'L', kAccelControl, 40012},
     {'M', kAccelControl, 40020},
@@ -83,6 +87,7 @@ constexpr Accelerator kGameAccelEntries[] = {
     {kVkF1, 0, 40014},
     {kVkReturn, kAccelAlt, 40010},
     {kVkSpace, 0, 40024},
+    {kVkPeriod, 0, 40040},
     {'X', kAccelControl, 40019},
 };
 

@@ -18,6 +18,8 @@ using namespace platform;
 constexpr const char* kSource = "win32Bitmap";
 constexpr std::uint32_t kExclusiveLevel = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT;
 constexpr int kMaxPresentAttempts = 1001;  // rounds beyond the first
+// What the display shows over the picture of a paused surface.
+constexpr const char* kPausedHintText = "Paused - press P to start, F1 for help";
 
 std::atomic<bool> gdiOnly{false};
 
@@ -191,6 +193,8 @@ void PixelSurface::Present(platform::DrawingContext* windowDc, std::int32_t x, s
         const Rect source{0, 0, w, h};
         HRESULT result = DDERR_UNSUPPORTED;
         int attempts = 0;
+        // Over the shown picture only: the pixels, and so saves and the engine, never see it.
+        PrimarySurface->SetHint(PausedHint ? kPausedHintText : nullptr);
         for (;;) {
             FrameEvent->Wait();
             DisplayObject->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN);

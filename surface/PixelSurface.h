@@ -107,6 +107,9 @@ class PixelSurface {
     SavedWindowStateRecord SavedState;  // valid while FullScreen
     bool SwitchedTo256 = false;
     platform::SurfaceDesc Description{};
+    // The owner is paused: Present has the display show a hint over the picture saying how
+    // to go on (the pixels themselves never get it). Set by the game.
+    bool PausedHint = false;
 
   protected:
     PixelSurface(platform::WindowHandle window, std::uint32_t width, std::uint32_t height, int bpp);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "platform/DisplayDriver.h"
 #include "platform/Gdi.h"
@@ -120,6 +121,11 @@ SubmitResult SubmitConverted(FrameSink& sink, const PixelSource& source, std::in
     QImage frame = sink.TakeBuffer(QSize(w * scale, h * scale));
     if (frame.isNull()) return SubmitResult::OutOfMemory;
     if (!ConvertToFrame(source, sx, sy, w, h, scale, &frame)) return SubmitResult::BadRequest;
+    // A copy of the whole playfield shows the picture's hint over it, in the frame alone.
+    if (sx == 0 && sy == 0 && w == source.width && h == source.height) {
+        const std::string hint = sink.Hint();
+        if (!hint.empty()) DrawHint(&frame, scale, hint);
+    }
     sink.Submit(std::move(frame), clientPos);
     return SubmitResult::Ok;
 }

@@ -34,7 +34,8 @@ bool ConvertToFrame(const PixelSource& source, std::int32_t sx, std::int32_t sy,
 
 enum class SubmitResult { Ok, BadRequest, OutOfMemory };
 // Converts the rectangle as ConvertToFrame does, into a buffer of the sink (reused from frame to
-// frame), and submits it with its top-left pixel at clientPos.
+// frame), and submits it with its top-left pixel at clientPos. A copy of the whole source gets
+// the sink's hint drawn over it (DrawHint).
 SubmitResult SubmitConverted(FrameSink& sink, const PixelSource& source, std::int32_t sx,
                              std::int32_t sy, std::int32_t w, std::int32_t h, int scale,
                              QPoint clientPos);

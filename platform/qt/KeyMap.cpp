@@ -53,6 +53,8 @@ std::uint32_t VirtualKeyOf(int key) {
             return VK_INSERT;
         case Qt::Key_Delete:
             return VK_DELETE;
+        case Qt::Key_Period:
+            return VK_OEM_PERIOD;
         default:
             return 0;
     }

@@ -359,6 +359,11 @@ class QtPrimarySurface final : public DisplaySurface {
             for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = palette->Entries()[i];
         return DD_OK;
     }
+    // The hint goes with the window's picture, so that the GDI-style copy shows it as well.
+    void SetHint(const char* text) override {
+        if (std::shared_ptr<FrameSink> sink = SinkFor(TargetWindow()))
+            sink->SetHint(text ? text : "");
+    }
     HRESULT GetSurfaceDesc(SurfaceDesc* desc) override {
         if (!desc) return DDERR_INVALIDPARAMS;
         desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;

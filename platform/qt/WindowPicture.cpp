@@ -12,13 +12,92 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/BitmapFont.h"
+
 namespace kivo::platform::qt {
 
 namespace {
 void ForgetPicture(const PictureWidget* picture);
 }
 
+// ---- The hint ----
+
+namespace {
+
+constexpr int kHintMargin = 2;   // playfield pixels between the playfield's frame and the box
+constexpr int kHintPadding = 3;  // playfield pixels between the box's edge and the text
+constexpr std::uint32_t kHintBackground = 0xFF202020u;
+constexpr std::uint32_t kHintEdge = 0xFF707070u;
+constexpr std::uint32_t kHintInk = 0xFFD8D8D8u;
+constexpr std::size_t kHintMaxChars = 200;
+
+}  // namespace
+
+namespace {
+
+// The hint box in playfield pixels, before it is cut to the inside of the frame.
+QRect WholeHintBox(QSize playfield, const std::string& text) {
+    const int chars = static_cast<int>(std::min(text.size(), kHintMaxChars));
+    const int width = chars * font::kCellWidth + 2 * kHintPadding;
+    const int height = font::kCellHeight + 2 * kHintPadding;
+    return QRect(1 + kHintMargin, playfield.height() - 1 - kHintMargin - height, width, height);
+}
+
+}  // namespace
+
+QRect HintBox(QSize frameSize, int scale, const std::string& text) {
+    if (text.empty() || scale < 1 || frameSize.isEmpty()) return {};
+    const QSize playfield = frameSize / scale;
+    // Inside the playfield's one-pixel frame.
+    const QRect inside(1, 1, playfield.width() - 2, playfield.height() - 2);
+    if (inside.isEmpty()) return {};
+    const QRect box = WholeHintBox(playfield, text).intersected(inside);
+    if (box.isEmpty()) return {};
+    return QRect(box.topLeft() * scale, box.size() * scale);
+}
+
+void DrawHint(QImage* frame, int scale, const std::string& text) {
+    if (!frame || frame->isNull() || frame->format() != QImage::Format_RGB32) return;
+    const QRect box = HintBox(frame->size(), scale, text);
+    if (box.isEmpty()) return;
+    // Drawn in playfield pixels, each scale x scale window pixels, from the whole box's corner
+    // (where the text starts even when the box was cut), so that it looks the same at any size.
+    const QRect whole = WholeHintBox(frame->size() / scale, text);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame->scanLine(y));
+        const int by = y / scale - whole.top();
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int bx = x / scale - whole.left();
+            std::uint32_t v = kHintBackground;
+            if (bx == 0 || by == 0 || bx == whole.width() - 1 || by == whole.height() - 1) {
+                v = kHintEdge;
+            } else if (bx >= kHintPadding && by >= kHintPadding &&
+                       by < whole.height() - kHintPadding) {
+                const int column = bx - kHintPadding;
+                const auto index = static_cast<std::size_t>(column / font::kCellWidth);
+                if (index < text.size() && index < kHintMaxChars) {
+                    const std::uint32_t ink =
+                        font::GlyphRow(static_cast<unsigned char>(text[index]), by - kHintPadding);
+                    const int bit = font::kCellWidth - 1 - column % font::kCellWidth;
+                    if ((ink >> bit) & 1u) v = kHintInk;
+                }
+            }
+            row[x] = v;
+        }
+    }
+}
+
 // ---- FrameSink ----
+
+void FrameSink::SetHint(std::string text) {
+    std::lock_guard lock(mutex_);
+    hint_ = std::move(text);
+}
+
+std::string FrameSink::Hint() const {
+    std::lock_guard lock(mutex_);
+    return hint_;
+}
 
 QImage FrameSink::TakeBuffer(QSize size) {
     if (size.isEmpty()) return {};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/Types.h"
 
@@ -37,6 +38,15 @@ QPoint WidgetToClient(const PictureGeometry& g, QPoint widgetPos);
 // The inverse: the first widget pixel showing a playfield position.
 QPoint ClientToWidget(const PictureGeometry& g, QPoint clientPos);
 
+// The hint box over a frame of frameSize showing a playfield at scale (window pixels per
+// playfield pixel): a fixed size in playfield pixels for the text, so that it looks the same at
+// any size, at the playfield's bottom-left corner inside its one-pixel frame, cut to the inside
+// of that frame. Empty when there is no text or no room.
+QRect HintBox(QSize frameSize, int scale, const std::string& text);
+// Draws the hint (text in the bitmap font on a dark box with a grey edge) into a Format_RGB32
+// frame at HintBox. Nothing outside the box changes.
+void DrawHint(QImage* frame, int scale, const std::string& text);
+
 // The frame hand-off of one picture, shared between the widget (GUI thread) and the game
 // threads that present into it. It outlives the widget, so a game thread holding it while the
 // window closes submits into nothing instead of into freed memory.
@@ -53,6 +63,9 @@ class FrameSink {
     QImage LatestFrame(QPoint* clientPos = nullptr) const;
     // How many frames were submitted so far.
     std::uint64_t FrameCount() const { return frames_.load(std::memory_order_acquire); }
+    // The hint that frames converted for this picture show from now on (empty: none).
+    void SetHint(std::string text);
+    std::string Hint() const;
 
     // The picture's geometry as the GUI thread last saw it.
     PictureGeometry Geometry() const;
@@ -72,6 +85,7 @@ class FrameSink {
     QPoint latestPos_;
     QImage spare_;
     PictureWidget* widget_ = nullptr;  // null once the widget is gone; guarded by mutex_
+    std::string hint_;                 // guarded by mutex_
     std::atomic<bool> updatePosted_{false};
     std::atomic<std::uint64_t> frames_{0};
     mutable std::mutex geometryMutex_;

@@ -134,20 +134,25 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > start + 100; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
 
-    // A wide white line across the floor, over the molecules lying there.
+    // A wide white line across the floor, over the molecules lying there: on its right half,
+    // away from the hint that a paused game shows at the bottom-left.
     auto& host = GuiHost();
     host.SetDlgItemInt(game->Toolbox, 1012, 21, true);
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };
-    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 1, 470);
-    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, 300, 470);
-    post(platform::WM_LBUTTONUP, 0, 300, 470);
-    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 150, 462) == kWhite; }));
+    post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 638, 470);
+    post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, 339, 470);
+    post(platform::WM_LBUTTONUP, 0, 339, 470);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 489, 462) == kWhite; }));
     // The button's release paints nothing: the picture of the last move stays.
     PumpFor(100);
 
     // Every molecule shows on top of the paint; some of them lie inside it.
+    // (The hint's box, which a paused game shows over its picture, hides what lies under it.)
+    const QRect hint =
+        platform::qt::HintBox(QSize(640, 480), 1, platform::qt::SinkFor(game->Window)->Hint());
+    ASSERT_FALSE(hint.isEmpty());
     const auto moleculeAt = [&](const QImage& picture, std::uint32_t& inside) {
         std::set<std::uint32_t> positions;
         inside = 0;
@@ -155,13 +160,15 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
             positions.insert(game->Engine->molecules[i].position);
         for (std::uint32_t p : positions) {
             const int x = static_cast<int>(p % 640), y = static_cast<int>(p / 640);
+            if (hint.contains(x, y)) continue;
             const std::uint32_t c = Rgb(picture, x, y);
             EXPECT_TRUE(c != kBlack && c != kWhite) << x << "," << y;
-            if (x >= 10 && x < 290 && y >= 461 && y <= 478) ++inside;
+            if (x >= 349 && x < 629 && y >= 461 && y <= 478) ++inside;
         }
         // Nothing but molecules shows in a molecule's colours.
         for (int y = 1; y < 479; ++y)
             for (int x = 1; x < 639; ++x) {
+                if (hint.contains(x, y)) continue;
                 const std::uint32_t c = Rgb(picture, x, y);
                 if (c == kBlack || c == kWhite) continue;
                 EXPECT_TRUE(positions.count(static_cast<std::uint32_t>(y * 640 + x)))
@@ -183,7 +190,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     moleculeAt(after, inside);
     int white = 0, black = 0;
     for (int y = 463; y <= 477; ++y)
-        for (int x = 20; x < 280; ++x) {
+        for (int x = 359; x < 619; ++x) {
             white += Rgb(after, x, y) == kWhite ? 1 : 0;
             black += Rgb(after, x, y) == kBlack ? 1 : 0;
         }

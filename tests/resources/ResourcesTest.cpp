@@ -241,8 +241,8 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
 
 // ---- Menu and accelerators ------------------------------------------------------------------
 
-const std::vector<int> kMenuCommands = {40016, 40012, 40013, 40019, 40023, 40032, 40001,
-                                        40018, 40003, 40010, 40011, 40024, 40007, 40008,
+const std::vector<int> kMenuCommands = {40016, 40012, 40013, 40041, 40019, 40023, 40032, 40001,
+                                        40018, 40040, 40003, 40010, 40011, 40024, 40007, 40008,
                                         40017, 40015, 40020, 40025, 40027, 40014, 40002};
 
 TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
@@ -253,7 +253,9 @@ TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
     EXPECT_EQ(commands, kMenuCommands);
     for (int id : commands) {
         EXPECT_GE(id, 40001);
-        EXPECT_LE(id, 40032);  // 40032: Examples, numbered after the others
+        // 40032: Examples, 40040: Step One Frame, 40041: Export Picture, numbered after the
+        // others.
+        EXPECT_LE(id, 40041);
     }
 }
 
@@ -261,7 +263,7 @@ TEST(GameMenu, PopupsAndSeparators) {
     const MenuTemplate& menu = *FindMenu(102);
     ASSERT_EQ(menu.items.size(), 4u);
     const char* names[] = {"File", "Options", "Preferences", "Help"};
-    const std::size_t sizes[] = {8, 8, 2, 3};
+    const std::size_t sizes[] = {9, 9, 2, 3};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_STREQ(menu.items[i].text, names[i]);
         EXPECT_EQ(menu.items[i].id, 0);
@@ -270,11 +272,11 @@ TEST(GameMenu, PopupsAndSeparators) {
     const auto isSeparator = [](const MenuItem& item) {
         return (item.flags & kMenuSeparator) != 0 && item.id == 0 && item.popup.empty();
     };
-    EXPECT_TRUE(isSeparator(menu.items[0].popup[4]));
-    EXPECT_TRUE(isSeparator(menu.items[1].popup[5]));
+    EXPECT_TRUE(isSeparator(menu.items[0].popup[5]));
+    EXPECT_TRUE(isSeparator(menu.items[1].popup[6]));
     EXPECT_TRUE(isSeparator(menu.items[3].popup[1]));
 
-    const MenuItem& expand = menu.items[1].popup[6];
+    const MenuItem& expand = menu.items[1].popup[7];
     EXPECT_STREQ(expand.text, "Expand screen area to ...");
     EXPECT_EQ(expand.id, 0);
     ASSERT_EQ(expand.popup.size(), 4u);
@@ -304,6 +306,8 @@ TEST(GameMenu, ItemTexts) {
         {40014, "Contents\tF1"},
         {40002, "About Kivo ..."},
         {40017, "1280x1024"},
+        {40040, "Step One Frame\t."},
+        {40041, "Export Picture ...\tCtrl+E"},
     };
     for (const auto& [id, text] : texts) {
         const MenuItem* item = FindMenuItem(FindMenu(102)->items, id);
@@ -325,6 +329,8 @@ std::string ShortcutText(const Accelerator& a) {
             return text + "Space";
         case 0x70:
             return text + "F1";
+        case 0xBE:
+            return text + ".";
         default:
             return text + static_cast<char>(a.key);
     }
@@ -339,6 +345,7 @@ TEST(GameAccelerators, ExactTable) {
     };
     const Row rows[] = {
         {0x44, 0, 40003},
+        {0x45, kAccelControl, 40041},
         {0x4C, 0, 40011},
         {0x4C, kAccelControl, 40012},
         {0x4D, kAccelControl, 40020},
@@ -350,6 +357,7 @@ TEST(GameAccelerators, ExactTable) {
         {0x70, 0, 40014},
         {0x0D, kAccelAlt, 40010},
         {0x20, 0, 40024},
+        {0xBE, 0, 40040},
         {0x58, kAccelControl, 40019},
     };
     ASSERT_EQ(table->entries.size(), std::size(rows));
