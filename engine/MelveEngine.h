@@ -89,21 +89,6 @@ class MelveEngine {
     std::uint8_t passTable_[2][4][256] = {};
     std::uint32_t tableKey_[7] = {};
     bool tableValid_ = false;
-
-    // With densities on, Step remembers per column what the last density scan there passed
-    // over (engine/Step.cpp). An entry holds only while its stamp equals runStamp_, which
-    // changes at every Step, and is dropped as soon as a pixel it describes is written.
-    struct ColumnRun {
-        std::uint32_t stamp;
-        std::uint32_t top;     // where the scan stopped: a 0 or 255 pixel, or row 0
-        std::uint32_t bottom;  // the lowest start: every pixel below top down to it is neither
-        std::uint32_t same;    // the lowest pixel of the run of `value` that ends below top
-        std::uint32_t value;
-        std::uint32_t empty;  // 1 when top holds 0 (the landing pixel)
-    };
-    std::unique_ptr<ColumnRun[]> columnRuns_;
-    std::uint32_t columnRunsWidth_ = 0;
-    std::uint32_t runStamp_ = 0;
 };
 
 }  // namespace kivo

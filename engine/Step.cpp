@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <new>
 
 #include "engine/MelveEngine.h"
 #include "surface/PixelSurface.h"
@@ -122,125 +121,6 @@ std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w) {
         }
         s -= w;
     }
-}
-
-// The column of a position by multiplication with a reciprocal of the width, which stays the
-// same for the whole Step. Exact for every position and width below 2^32.
-__extension__ typedef unsigned __int128 Wide;
-class ColumnOf {
-  public:
-    explicit ColumnOf(std::uint64_t w) : reciprocal_(~std::uint64_t{0} / w + 1), w_(w) {}
-    std::uint64_t operator()(std::uint64_t p) const {
-        return static_cast<std::uint64_t>((static_cast<Wide>(reciprocal_ * p) * w_) >> 64);
-    }
-
-  private:
-    std::uint64_t reciprocal_, w_;
-};
-
-// What the density scans of one Step have seen, per column. runs[c] holds for column c only if
-// its stamp is the Step's: the pixels from top (exclusive, except that a scan starting at a
-// 0 or 255 top stops there) down to bottom are neither 0 nor 255, and those from top
-// (exclusive) down to same all hold value. Touch drops the run of a pixel before it changes,
-// so a run never describes a pixel other than as it is.
-template <class Run>
-struct RunMemo {
-    Run* runs;
-    std::uint32_t stamp;
-    ColumnOf column;
-
-    void Touch(std::uint64_t p) const {
-        Run& r = runs[column(p)];
-        if (r.stamp == stamp && p >= r.top && p <= r.bottom) {
-            r.stamp = 0;
-        }
-    }
-};
-
-// A scan up a column from s over pixels that are neither 0 nor 255. It stops at such a pixel
-// (at), or when the next pixel would be at or above `limit` (at is then that pixel, not read);
-// a limit of w - 1 lets it read up to row 1. value and same: the run of equal pixels just
-// below `at` and its lowest position (same is at itself when the first pixel read stops it).
-struct Scan {
-    std::uint64_t at;
-    bool stopped;
-    bool empty;  // stopped at a 0 pixel
-    std::uint32_t value;
-    std::uint64_t same;
-};
-
-template <class Access>
-Scan ScanUp(const Access& px, std::uint64_t s, std::uint64_t limit, std::uint64_t w) {
-    std::uint64_t same = s;
-    std::uint32_t value = 0;
-    std::uint32_t v = px.Get(s);
-    while (v != 0 && v != 255) {
-        value = v;
-        same = s;
-        // Nearly all of a scan climbs through one run: only that comparison in the loop.
-        do {
-            s -= w;
-        } while (s > limit && (v = px.Get(s)) == value);
-        if (s <= limit) {
-            return {s, false, false, value, same};
-        }
-    }
-    return {s, true, v == 0, value, same};
-}
-
-// The answer of a run r for a scan from s inside it (r.top <= s <= r.bottom): the landing
-// position, or p0.
-template <class Run>
-std::uint64_t JumpByRun(const Run& r, std::uint64_t s, std::uint32_t own, std::uint64_t p0) {
-    if (!r.empty || s == r.top || (s <= r.same && own == r.value)) {
-        return p0;  // stopped at 255 or row 1, or every pixel passed over equals own
-    }
-    return r.top;
-}
-
-// DensityJump answered from the runs of the Step where they cover the scan, extending or
-// replacing the column's run otherwise. The same result as DensityJump.
-template <class Access, class Run>
-std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w,
-                          const RunMemo<Run>& memo) {
-    if (p0 < 3 * w) {
-        return p0;  // the scan would start above row 1
-    }
-    const std::uint32_t own = px.Get(p0);
-    const std::uint64_t s = p0 - 2 * w;
-    Run& r = memo.runs[memo.column(p0)];
-    const bool known = r.stamp == memo.stamp;
-    if (known && s >= r.top && s <= r.bottom) {
-        return JumpByRun(r, s, own, p0);
-    }
-    const bool below = known && s > r.bottom;
-    const Scan scan = ScanUp(px, s, below ? r.bottom : w - 1, w);
-    if (below && !scan.stopped) {  // reached the run: it now reaches down to s
-        // The run of equal pixels below top grows when it reached bottom and continues in
-        // the pixels scanned (or was empty: top was bottom).
-        if (r.same == r.bottom && (r.top == r.bottom || scan.value == r.value)) {
-            r.same = static_cast<std::uint32_t>(scan.same);
-            r.value = scan.value;
-        }
-        r.bottom = static_cast<std::uint32_t>(s);
-    } else {
-        r.stamp = memo.stamp;
-        r.top = static_cast<std::uint32_t>(scan.at);
-        r.bottom = static_cast<std::uint32_t>(s);
-        r.same = static_cast<std::uint32_t>(scan.same);
-        r.value = scan.value;
-        r.empty = scan.empty ? 1u : 0u;
-    }
-    return JumpByRun(r, s, own, p0);
-}
-
-// No runs: StepByTable scans every column afresh.
-struct NoMemo {
-    void Touch(std::uint64_t) const {}
-};
-template <class Access>
-std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w, const NoMemo&) {
-    return DensityJump(px, p0, w);
 }
 
 // The reference form: each try reads its neighbours when it is made, exactly in the order of
@@ -395,31 +275,18 @@ struct DecisionTable {
 };
 constexpr DecisionTable kDecisions;
 
-// A molecule that does not move: the sequence of a move onto its own pixel leaves under as
-// stored and the pixel drawn. Only a pixel that held something else (another molecule, or the
-// picture painted over it) changes.
-template <class Access, class Memo>
-void Redraw(const Access& px, Molecule& m, std::uint64_t p0, const Memo& memo) {
-    if (m.under != Access::Stored(m.under)) [[unlikely]] {
-        m.under = Access::Stored(m.under);
-    }
-    if (px.Get(p0) != Access::Stored(m.pixel)) [[unlikely]] {
-        memo.Touch(p0);
-    }
-    px.Set(p0, m.pixel);
-}
-
 // The specialised form for a locked buffer: the four neighbours are read at once (reads have
 // no effect, so this changes nothing but speed) and the move is looked up, not branched to.
-template <class Access, class Pass, class Memo>
+template <class Access, class Pass>
 void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass, const Rules& rules,
-                 bool densities, std::uint64_t w, std::uint64_t h, const Memo& memo) {
+                 bool densities, std::uint64_t w, std::uint64_t h) {
     const std::uint64_t n = w * h;
     const std::uint64_t lastRowStart = h > 0 ? (h - 1) * w : 0;
     const std::uint64_t wrapDistance = h > 1 ? (h - 2) * w : 0;
     const std::uint64_t interior = n >= 2 * w ? n - 2 * w : 0;
     const std::int64_t sw = static_cast<std::int64_t>(w);
     const std::int64_t delta[6] = {0, sw, -1, 1, -sw, 0};
+    const std::uint32_t jumpFlag = densities ? 1u : 0u;  // Light molecules may jump
 
     for (std::uint32_t i = 0; i < count; ++i) {
         Molecule& m = molecules[i];
@@ -448,45 +315,40 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
                 free |= pass.Dir(kUp, px.Get(p0 - w), light);
             }
         }
+        const bool jumps = densities && light;
+        if ((free | (m.flags & jumpFlag)) == 0) [[likely]] {
+            // Most molecules of a pool can move nowhere: the frame only redraws them in
+            // place, which is what the full sequence below leaves.
+            if (u != Access::Stored(u)) [[unlikely]] {
+                m.under = Access::Stored(u);
+            }
+            px.Set(p0, m.pixel);
+            continue;
+        }
+
+        const bool onLeft = u == rules.left, onRight = u == rules.right;
+        const Stand stand = u == rules.up         ? kOnUpPump
+                            : (onLeft || onRight) ? kOnSidePump
+                                                  : kOnOther;
+        const Decision d = kDecisions.entries[stand][onLeft][onRight][free];
         std::uint64_t p = p0;
-        if (free == 0) [[likely]] {
-            // Most molecules of a pool can move nowhere (and a Light one there, with densities
-            // on, rarely jumps): the frame only redraws them in place, which is what the full
-            // sequence below leaves.
-            if (!(densities && light) || (p = DensityJump(px, p0, w, memo)) == p0) [[likely]] {
-                Redraw(px, m, p0, memo);
-                continue;
-            }
-        } else {
-            const bool onLeft = u == rules.left, onRight = u == rules.right;
-            const Stand stand = u == rules.up         ? kOnUpPump
-                                : (onLeft || onRight) ? kOnSidePump
-                                                      : kOnOther;
-            const Decision d = kDecisions.entries[stand][onLeft][onRight][free];
-            if (d.jumpFirst && densities && light) {
-                p = DensityJump(px, p0, w, memo);
-            }
-            if (p == p0) {
-                if (d.action == kTieBreak) {
-                    const std::uint32_t reg = TieBreakReg.load(std::memory_order_relaxed);
-                    const std::uint32_t high = reg >> 31;
-                    TieBreakReg.store((reg << 1) ^ (0x1D872B41u & (0u - high)),
-                                      std::memory_order_relaxed);
-                    p = p0 - 1 + 2 * high;
-                } else {
-                    p = p0 + static_cast<std::uint64_t>(delta[d.action]);
-                    if (d.action == kMoveDown && p > lastRowStart) {
-                        p -= wrapDistance;
-                    }
-                }
-                if (p == p0) {  // kStay (or a wrap onto itself on a three-row picture)
-                    Redraw(px, m, p0, memo);
-                    continue;
+        if (d.jumpFirst && jumps) {
+            p = DensityJump(px, p0, w);
+        }
+        if (p == p0) {
+            if (d.action == kTieBreak) {
+                const std::uint32_t reg = TieBreakReg.load(std::memory_order_relaxed);
+                const std::uint32_t high = reg >> 31;
+                TieBreakReg.store((reg << 1) ^ (0x1D872B41u & (0u - high)),
+                                  std::memory_order_relaxed);
+                p = p0 - 1 + 2 * high;
+            } else {
+                p = p0 + static_cast<std::uint64_t>(delta[d.action]);
+                if (d.action == kMoveDown && p > lastRowStart) {
+                    p -= wrapDistance;
                 }
             }
         }
-        memo.Touch(p0);
-        memo.Touch(p);
         px.Set(p0, u);
         m.under = px.Get(p);
         px.Set(p, m.pixel);
@@ -515,32 +377,6 @@ void MelveEngine::Step() {
     const std::uint64_t w = surface.Width;
     const std::uint64_t h = surface.Height;
     void* pixels = surface.Pixels;
-
-    // The runs of the density scans, for a picture tall enough to have scans and wide enough
-    // to hold no more of them than pixels (a narrow picture's scans are short anyway).
-    ColumnRun* runs = nullptr;
-    if (densities && h >= 3 && w * sizeof(ColumnRun) <= w * h * (surface.Bpp / 8)) {
-        if (columnRunsWidth_ != w) {
-            columnRuns_.reset(new (std::nothrow) ColumnRun[w]());
-            columnRunsWidth_ = columnRuns_ ? static_cast<std::uint32_t>(w) : 0;
-            runStamp_ = 0;
-        }
-        if (columnRuns_) {
-            if (++runStamp_ == 0) {  // stamps start again: none of the old ones may match
-                std::fill_n(columnRuns_.get(), w, ColumnRun{});
-                runStamp_ = 1;
-            }
-            runs = columnRuns_.get();
-        }
-    }
-    const auto run = [&](auto access, auto pass) {
-        if (runs != nullptr) {
-            StepByTable(molecules.get(), count, access, pass, rules, densities, w, h,
-                        RunMemo<ColumnRun>{runs, runStamp_, ColumnOf(w)});
-        } else {
-            StepByTable(molecules.get(), count, access, pass, rules, densities, w, h, NoMemo{});
-        }
-    };
     switch (surface.Bpp) {
         case 8:
             if (Usable<std::uint8_t>(pixels)) {
@@ -563,22 +399,25 @@ void MelveEngine::Step() {
                     std::copy(key, key + 7, tableKey_);
                     tableValid_ = true;
                 }
-                run(BufferAccess<std::uint8_t>{static_cast<std::uint8_t*>(pixels)},
-                    TablePass{passTable_});
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint8_t>{static_cast<std::uint8_t*>(pixels)},
+                            TablePass{passTable_}, rules, densities, w, h);
                 return;
             }
             break;
         case 16:
             if (Usable<std::uint16_t>(pixels)) {
-                run(BufferAccess<std::uint16_t>{static_cast<std::uint16_t*>(pixels)},
-                    RulePass{rules});
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint16_t>{static_cast<std::uint16_t*>(pixels)},
+                            RulePass{rules}, rules, densities, w, h);
                 return;
             }
             break;
         case 32:
             if (Usable<std::uint32_t>(pixels)) {
-                run(BufferAccess<std::uint32_t>{static_cast<std::uint32_t*>(pixels)},
-                    RulePass{rules});
+                StepByTable(molecules.get(), count,
+                            BufferAccess<std::uint32_t>{static_cast<std::uint32_t*>(pixels)},
+                            RulePass{rules}, rules, densities, w, h);
                 return;
             }
             break;
