@@ -22,6 +22,9 @@ struct PoolOptions {
     bool oneColour;       // both kinds drawn in one colour: every column is of one colour
     bool stacked;         // molecules added at row 1, column 1 now and then
     bool painted;         // lines painted over the picture between frames
+    bool open;            // the white frame erased: columns 0 and w - 1 hold liquid, which
+                          // falls through the bottom row to row 1 and crosses row ends sideways
+    bool invisible;       // every seventh molecule of colour 0 (drawn as an empty pixel)
 };
 
 // A pool at the bottom of a framed playfield, deep enough that Light molecules scan far:
@@ -34,7 +37,9 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
         s.prefs.LightMolCol = s.prefs.NormalMolCol;
     }
     const std::uint32_t w = o.w, h = o.h;
-    s.DrawFrame();
+    if (!o.open) {
+        s.DrawFrame();
+    }
     for (const std::uint32_t x : {w / 5, w * 3 / 5}) {
         s.Column(x, h / 3, h - 8, 255);
         s.Column(x + 5, h / 3, h - 8, 255);
@@ -73,6 +78,9 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
         e.molecules[i].position = free[i];
     }
     e.molecules[o.count / 3].colour = 0;  // an invisible molecule
+    for (std::uint32_t i = 0; o.invisible && i < o.count; i += 7) {
+        e.molecules[i].colour = 0;
+    }
     e.RefreshColours();
     s.surface.Lock();
     e.PaintMolecules(true);
@@ -105,12 +113,16 @@ void PaintLine(EngineScene& a, EngineScene& b, std::mt19937& rng) {
 
 TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
     const PoolOptions pools[] = {
-        {"row order", 8, 120, 160, 9000, false, false, false, false},
-        {"shuffled", 8, 120, 160, 9000, true, false, false, false},
-        {"one colour", 8, 100, 120, 6000, true, true, false, false},
-        {"stacked and painted", 8, 100, 120, 6000, false, false, true, true},
-        {"16 bits, painted", 16, 90, 120, 5000, true, false, true, true},
-        {"32 bits", 32, 90, 120, 5000, false, false, false, true},
+        {"row order", 8, 120, 160, 9000, false, false, false, false, false, false},
+        {"shuffled", 8, 120, 160, 9000, true, false, false, false, false, false},
+        {"one colour", 8, 100, 120, 6000, true, true, false, false, false, false},
+        {"stacked and painted", 8, 100, 120, 6000, false, false, true, true, false, false},
+        {"16 bits, painted", 16, 90, 120, 5000, true, false, true, true, false, false},
+        {"32 bits", 32, 90, 120, 5000, false, false, false, true, false, false},
+        {"open edges, odd width", 8, 97, 131, 7000, true, false, false, false, true, false},
+        {"open, one colour, invisible", 8, 61, 140, 4500, false, true, true, false, true, true},
+        {"16 bits, odd width, invisible", 16, 103, 90, 4000, true, false, false, true, false, true},
+        {"32 bits, open, stacked", 32, 77, 100, 3500, true, false, true, true, true, false},
     };
     std::uint32_t seed = 11;
     for (const PoolOptions& o : pools) {
