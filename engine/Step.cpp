@@ -48,7 +48,6 @@ struct Rules {
 
 // Pixel access through the surface's own operations.
 struct SurfaceAccess {
-    static constexpr bool kDirect = false;
     PixelSurface& surface;
     std::uint32_t Get(std::uint64_t i) const {
         return surface.GetPixelValue(static_cast<std::uint32_t>(i));
@@ -61,7 +60,6 @@ struct SurfaceAccess {
 // Pixel access straight into the locked buffer of one depth.
 template <class Element>
 struct BufferAccess {
-    static constexpr bool kDirect = true;
     Element* pixels;
     // The value a pixel holds after storing v.
     static std::uint32_t Stored(std::uint32_t v) { return static_cast<Element>(v); }
