@@ -363,7 +363,11 @@ TEST(Unsaved, QuitAsksEachChangedGameInTurnAndCancelOnAnyKeepsThemAll) {
     host.PostMessage(second->Window, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
                      platform::MakeLParam(50, 50));
     host.PostMessage(second->Window, platform::WM_LBUTTONUP, 0, platform::MakeLParam(60, 50));
-    ASSERT_TRUE(PumpUntil([&] { return second->Changed.load(); }));
+    // Changed comes with the press; the release must have ended the drag's cursor confinement
+    // too, or the first game's pointer would be kept to the second game's playfield.
+    ASSERT_TRUE(PumpUntil([&] {
+        return second->Changed.load() && !second->Drawing && !GuiHost().CursorClip().has_value();
+    }));
     ASSERT_TRUE(w.Settle());
 
     const auto questions = [] {

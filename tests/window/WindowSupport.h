@@ -265,9 +265,16 @@ class WindowGame {
     }
 
     // The menu bar's popup at index (0 File ... 3 Help).
+    // The menu bar's popup `index`, waiting while the bar is still being (re)built, as after
+    // full screen gives it back.
     QMenu* Popup(int index) const {
-        QMenuBar* bar = GuiHost().QtMenuBarOf(game->Window);
-        return bar ? bar->actions()[index]->menu() : nullptr;
+        QMenuBar* bar = nullptr;
+        const auto ready = [&] {
+            bar = GuiHost().QtMenuBarOf(game->Window);
+            return bar && bar->actions().size() > index;
+        };
+        if (!PumpUntil(ready)) return nullptr;
+        return bar->actions()[index]->menu();
     }
     // Opens the popup as the player does, chooses the item (in the submenu when given) and
     // closes it.
