@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 
 #include "core/Error.h"
@@ -79,6 +80,83 @@ void MelveEngine::PaintMolecules(bool draw) {
             }
         }
     }
+}
+
+std::uint32_t MelveEngine::PaintMark() const {
+    // Tools paint 0, white (255 and up at every depth) and the six special values: one of
+    // 1 ... 7 is none of them.
+    const std::uint32_t specials[] = {upPumpPixel, leftPumpPixel,    rightPumpPixel,
+                                      filterPixel, lightFilterPixel, normalFilterPixel};
+    std::uint32_t mark = 1;
+    while (std::find(std::begin(specials), std::end(specials), mark) != std::end(specials)) ++mark;
+    return mark;
+}
+
+void MelveEngine::PaintOver(const std::function<void()>& paint) {
+    const std::uint64_t pixels = PixelCount();
+    const std::uint32_t mark = PaintMark();
+    if (shownBefore_.size() < count) shownBefore_.resize(count);
+    // Every pixel is read before any is marked, so molecules sharing a position all see the
+    // picture's value rather than the mark.
+    surface.Lock();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t position = molecules[i].position;
+        if (position < pixels) shownBefore_[i] = surface.GetPixelValue(position);
+    }
+    if (paint) {
+        // A molecule's pixel that still holds the mark afterwards was not painted, whatever
+        // colour the paint and the molecule have.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t position = molecules[i].position;
+            if (position < pixels) surface.SetPixelValue(position, mark);
+        }
+    }
+    surface.Unlock();
+    if (paint) {
+        try {
+            paint();
+        } catch (...) {
+            AdoptPaint(true, mark);
+            throw;
+        }
+    }
+    AdoptPaint(static_cast<bool>(paint), mark);
+}
+
+void MelveEngine::AdoptPaint(bool painted, std::uint32_t mark) {
+    const std::uint64_t pixels = PixelCount();
+    moleculePixels_.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = molecules[i].pixel;
+        if (moleculePixels_.empty() || moleculePixels_.back() != pixel)
+            moleculePixels_.push_back(pixel);
+    }
+    std::sort(moleculePixels_.begin(), moleculePixels_.end());
+    moleculePixels_.erase(std::unique(moleculePixels_.begin(), moleculePixels_.end()),
+                          moleculePixels_.end());
+    surface.Lock();
+    // All reads before any molecule is drawn (shared positions, as above).
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Molecule& m = molecules[i];
+        if (m.position >= pixels) continue;
+        if (painted) {
+            const std::uint32_t now = surface.GetPixelValue(m.position);
+            if (now != mark) {
+                m.under = now;
+                continue;
+            }
+        }
+        // A pixel that showed no molecule's value showed the picture: the molecule was not
+        // drawn there (or something other than a tool painted it), and the picture lies under it.
+        const std::uint32_t before = shownBefore_[i];
+        if (!std::binary_search(moleculePixels_.begin(), moleculePixels_.end(), before))
+            m.under = before;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Molecule& m = molecules[i];
+        if (m.position < pixels) surface.SetPixelValue(m.position, m.pixel);
+    }
+    surface.Unlock();
 }
 
 void MelveEngine::RefreshColours() {

@@ -237,6 +237,49 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x;
 }
 
+TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
+    TableRun run;
+    run.table.OpenGame(1, nullptr);
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    // Running: the new molecules fall from (1, 1) in a stream down the first columns. Once its
+    // front has passed row 200 the stream runs through the rows the walls cross.
+    PostCommand(game, 40018);
+    const auto streamBelow = [&](int top) {
+        const QImage picture = LatestPicture(game->Window);
+        for (int y = top; y < 470; ++y)
+            for (int x = 1; x < 4; ++x)
+                if (Rgb(picture, x, y) != kBlack) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return streamBelow(200); }, 30000));
+
+    // One-pixel lines (Shift) across the stream, from the lowest up, while it runs: the game
+    // takes one message a frame, so each line crosses the stream as it is then.
+    auto& host = GuiHost();
+    const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
+        host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
+    };
+    std::vector<int> rows;
+    for (int row = 160; row >= 100; row -= 4) rows.push_back(row);
+    for (const int row : rows) {
+        post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON | platform::MK_SHIFT, 1, row);
+        post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON | platform::MK_SHIFT, 60, row);
+        post(platform::WM_LBUTTONUP, platform::MK_SHIFT, 60, row);
+    }
+    ASSERT_TRUE(
+        PumpUntil([&] { return Rgb(LatestPicture(game->Window), 40, rows.back()) == kWhite; }));
+    EXPECT_FALSE(game->Paused);
+
+    // Once the molecules caught in the lines have moved on, every line is whole.
+    const std::uint64_t frames = FramesShown(game->Window);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
+    ASSERT_TRUE(PauseAndShow(game));
+    const QImage after = LatestPicture(game->Window);
+    for (const int row : rows)
+        for (int x = 1; x < 60; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x << "," << row;
+}
+
 TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
     for (const bool withFiles : {true, false}) {
         SCOPED_TRACE(withFiles);
