@@ -60,7 +60,8 @@ class MelveEngine {
     // and then draws every molecule on top: a molecule whose pixel the paint covered takes the
     // paint as its under (0 where it was erased), one that was not drawn (after a count change)
     // the picture's pixel; any other keeps its under. Locks the surface itself, around paint
-    // but not during it. If paint throws, the molecules are brought up to date and it rethrows.
+    // but not during it. paint must not change the molecules or the surface's size. If paint
+    // throws, the molecules are brought up to date and the failure goes on.
     void PaintOver(const std::function<void()>& paint);
     // Maps the molecule colours and the six special colours. The surface is unlocked.
     void RefreshColours();
@@ -100,8 +101,11 @@ class MelveEngine {
     // PaintOver after the paint: reads every molecule's pixel, then draws them all.
     void AdoptPaint(bool painted, std::uint32_t mark);
 
-    // What each molecule's pixel showed before PaintOver's paint, and the sorted pixel values
-    // of the molecules (a pixel showing one of them shows a drawn molecule).
+    // PaintOver's copies of each molecule's position and pixel value, what its pixel showed
+    // before the paint, and the sorted pixel values of the molecules (a pixel showing one of
+    // them shows a drawn molecule). Kept between calls so that a stroke allocates nothing.
+    std::vector<std::uint32_t> positions_;
+    std::vector<std::uint32_t> pixels_;
     std::vector<std::uint32_t> shownBefore_;
     std::vector<std::uint32_t> moleculePixels_;
 
