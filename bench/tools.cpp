@@ -1,11 +1,18 @@
 // The cost of one mouse message for the drawing tools on a new game's playfield: the driver
-// takes the context, the tool paints, the context is given back.
+// takes the context, the tool paints, the context is given back. With molecules on the
+// playfield, the game drives the tool through the engine's PaintOver, which takes the paint in
+// under the molecules it covers.
 #include "tools/Tools.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
+#include <vector>
 
+#include "engine/MelveEngine.h"
+#include "prefs/Preferences.h"
 #include "surface/PixelSurface.h"
 #include "tools/ToolDriver.h"
 
@@ -46,6 +53,52 @@ void LineAcross(benchmark::State& state) {
     OneStep<LineTool>(state, 1, 240, kW - 2, 0);
 }
 
+// A pool of `count` molecules, each on a pixel of its own, filling the playfield row by row
+// from the bottom; shuffled numbers them in no order, as a poured pool has them.
+void BuildPool(MelveEngine& engine, PixelSurface& surface, std::uint32_t count, bool shuffled) {
+    engine.SetMoleculeCount(count, KindChoice::Mixed);
+    std::vector<std::uint32_t> positions(count);
+    const std::uint32_t inner = kW - 2;
+    for (std::uint32_t i = 0; i < count; ++i)
+        positions[i] = (kH - 2 - i / inner) * kW + 1 + i % inner;
+    if (shuffled) std::shuffle(positions.begin(), positions.end(), std::mt19937(7));
+    for (std::uint32_t i = 0; i < count; ++i) engine.molecules[i].position = positions[i];
+    surface.Lock();
+    engine.PaintMolecules(true);
+    surface.Unlock();
+}
+
+// One mouse message of a stroke with the Line tool (width 3) across the pool, driven through
+// PaintOver as the game does; range(0) molecules, range(1) shuffled.
+void LineMoveOverPool(benchmark::State& state) {
+    PixelSurface8 surface(platform::kNoWindow, kW, kH);
+    Preferences prefs;
+    MelveEngine engine(0, surface, prefs);
+    BuildPool(engine, surface, static_cast<std::uint32_t>(state.range(0)), state.range(1) != 0);
+    ToolDriver driver;
+    LineTool tool;
+    driver.Press(&tool, surface, 1, 300, ToolLeftButton, 3);
+    std::int32_t x = 1;
+    for (auto _ : state) {
+        x = x >= kW - 12 ? 1 : x + 10;
+        engine.PaintOver([&] { driver.Move(&tool, surface, x, 300, ToolLeftButton, 3); });
+    }
+    driver.Release(&tool, surface, 0, 3);
+    state.SetItemsProcessed(state.iterations());  // mouse messages
+}
+
+// The redraw of a paused game's molecules (PaintOver without paint).
+void RedrawPool(benchmark::State& state) {
+    PixelSurface8 surface(platform::kNoWindow, kW, kH);
+    Preferences prefs;
+    MelveEngine engine(0, surface, prefs);
+    BuildPool(engine, surface, static_cast<std::uint32_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) engine.PaintOver(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(LineMoveOverPool)->Args({0, 0})->Args({99999, 0})->Args({99999, 1});
+BENCHMARK(RedrawPool)->Args({99999, 0})->Args({99999, 1});
 BENCHMARK(CapRow)->Arg(10)->Arg(4096);
 BENCHMARK(UpPumpRow)->Arg(10)->Arg(4096);
 BENCHMARK(LeftPumpColumn)->Arg(10)->Arg(4096);

@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 
 #include "core/Error.h"
@@ -79,6 +82,182 @@ void MelveEngine::PaintMolecules(bool draw) {
             }
         }
     }
+}
+
+std::uint32_t MelveEngine::PaintMark() const {
+    // Tools paint 0, white (255 and up at every depth) and the six special values: one of
+    // 1 ... 7 is none of them.
+    const std::uint32_t specials[] = {upPumpPixel, leftPumpPixel,    rightPumpPixel,
+                                      filterPixel, lightFilterPixel, normalFilterPixel};
+    std::uint32_t mark = 1;
+    while (std::find(std::begin(specials), std::end(specials), mark) != std::end(specials)) ++mark;
+    return mark;
+}
+
+namespace {
+
+// The locked surface's pixels read and written straight from its buffer (little-endian,
+// aligned), or through its pixel operations for anything else.
+template <class Element>
+struct BufferPixels {
+    Element* pixels;
+    std::uint32_t Get(std::uint32_t i) const { return pixels[i]; }
+    void Set(std::uint32_t i, std::uint32_t v) const { pixels[i] = static_cast<Element>(v); }
+};
+
+struct SurfacePixels {
+    PixelSurface& surface;
+    std::uint32_t Get(std::uint32_t i) const { return surface.GetPixelValue(i); }
+    void Set(std::uint32_t i, std::uint32_t v) const { surface.SetPixelValue(i, v); }
+};
+
+template <class Element>
+Element* Buffer(void* pixels) {
+    const bool usable = pixels != nullptr && std::endian::native == std::endian::little &&
+                        reinterpret_cast<std::uintptr_t>(pixels) % alignof(Element) == 0;
+    return usable ? static_cast<Element*>(pixels) : nullptr;
+}
+
+// Calls visit with the fastest access to the locked surface's pixels.
+template <class Visit>
+void WithPixels(PixelSurface& surface, Visit&& visit) {
+    void* pixels = surface.Pixels;
+    switch (surface.Bpp) {
+        case 8:
+            if (auto* p = Buffer<std::uint8_t>(pixels)) return visit(BufferPixels<std::uint8_t>{p});
+            break;
+        case 16:
+            if (auto* p = Buffer<std::uint16_t>(pixels))
+                return visit(BufferPixels<std::uint16_t>{p});
+            break;
+        case 32:
+            if (auto* p = Buffer<std::uint32_t>(pixels))
+                return visit(BufferPixels<std::uint32_t>{p});
+            break;
+        default:
+            break;
+    }
+    visit(SurfacePixels{surface});
+}
+
+// PaintOver's passes, as functions of their own so that their arguments stay in registers (a
+// byte store may alias anything in memory, a captured variable included).
+
+// Reads what each position shows, then (marking) writes the mark on each. All reads come
+// before any write, so molecules sharing a position all see the picture's value.
+template <class Pixels>
+void ReadAndMark(Pixels px, const std::uint32_t* positions, std::uint32_t* shown, std::uint32_t n,
+                 std::uint64_t pixels, bool marking, std::uint32_t mark) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (positions[i] < pixels) shown[i] = px.Get(positions[i]);
+    }
+    if (!marking) return;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (positions[i] < pixels) px.Set(positions[i], mark);
+    }
+}
+
+// Brings each molecule's under up to date (see PaintOver), then draws every molecule; again
+// all reads before any write.
+template <class Pixels>
+void TakeInAndDraw(Pixels px, Molecule* molecules, const std::uint32_t* positions,
+                   const std::uint32_t* values, const std::uint32_t* shown, std::uint32_t n,
+                   std::uint64_t pixels, bool painted, std::uint32_t mark,
+                   const std::uint32_t* drawnFirst, const std::uint32_t* drawnLast) {
+    const bool few = drawnLast - drawnFirst <= 8;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t position = positions[i];
+        if (position >= pixels) continue;
+        if (painted) {
+            // The mark is gone: the paint covered the molecule.
+            const std::uint32_t now = px.Get(position);
+            if (now != mark) {
+                molecules[i].under = now;
+                continue;
+            }
+        }
+        // A pixel that showed no molecule's value showed the picture: the molecule was not
+        // drawn there (or something other than a tool painted it), and the picture lies under it.
+        const std::uint32_t before = shown[i];
+        bool drawn = false;
+        if (few) {
+            // Without branches: a mixed pool alternates its two values unpredictably.
+            for (const std::uint32_t* v = drawnFirst; v != drawnLast; ++v) drawn |= *v == before;
+        } else {
+            drawn = std::binary_search(drawnFirst, drawnLast, before);
+        }
+        if (!drawn) molecules[i].under = before;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (positions[i] < pixels) px.Set(positions[i], values[i]);
+    }
+}
+
+}  // namespace
+
+void MelveEngine::PaintOver(const std::function<void()>& paint) {
+    const std::uint64_t pixels = PixelCount();
+    const std::uint32_t mark = PaintMark();
+    if (shownBefore_.size() < count) {
+        positions_.resize(count);
+        pixels_.resize(count);
+        shownBefore_.resize(count);
+    }
+    // The molecule array is read once here; the passes over the pixels use compact copies of
+    // the positions and pixel values (much less memory to go through for a large pool).
+    // Molecules come in runs of one or two colours (a mixed pour alternates them): values equal
+    // to one of the last two taken are skipped, which keeps the list of values to sort short.
+    const std::uint32_t n = count;
+    const Molecule* const mols = molecules.get();
+    std::uint32_t* const positions = positions_.data();
+    std::uint32_t* const values = pixels_.data();
+    moleculePixels_.clear();
+    std::uint32_t last = 0, beforeLast = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t pixel = mols[i].pixel;
+        positions[i] = mols[i].position;
+        values[i] = pixel;
+        if (!moleculePixels_.empty() && (pixel == last || pixel == beforeLast)) continue;
+        moleculePixels_.push_back(pixel);
+        beforeLast = moleculePixels_.size() > 1 ? last : pixel;
+        last = pixel;
+    }
+    std::sort(moleculePixels_.begin(), moleculePixels_.end());
+    moleculePixels_.erase(std::unique(moleculePixels_.begin(), moleculePixels_.end()),
+                          moleculePixels_.end());
+
+    surface.Lock();
+    std::uint32_t* const shown = shownBefore_.data();
+    const bool marking = static_cast<bool>(paint);
+    WithPixels(surface,
+               [&](auto px) { ReadAndMark(px, positions, shown, n, pixels, marking, mark); });
+    surface.Unlock();
+    if (paint) {
+        try {
+            paint();
+        } catch (...) {
+            AdoptPaint(true, mark);
+            throw;
+        }
+    }
+    AdoptPaint(static_cast<bool>(paint), mark);
+}
+
+void MelveEngine::AdoptPaint(bool painted, std::uint32_t mark) {
+    const std::uint64_t pixels = PixelCount();
+    Molecule* const mols = molecules.get();
+    const std::uint32_t* const positions = positions_.data();
+    const std::uint32_t* const values = pixels_.data();
+    const std::uint32_t* const shown = shownBefore_.data();
+    const std::uint32_t* const drawnFirst = moleculePixels_.data();
+    const std::uint32_t* const drawnLast = drawnFirst + moleculePixels_.size();
+    const std::uint32_t n = count;
+    surface.Lock();
+    WithPixels(surface, [&](auto px) {
+        TakeInAndDraw(px, mols, positions, values, shown, n, pixels, painted, mark, drawnFirst,
+                      drawnLast);
+    });
+    surface.Unlock();
 }
 
 void MelveEngine::RefreshColours() {

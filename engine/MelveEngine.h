@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -54,6 +56,13 @@ class MelveEngine {
     // position all capture the picture's own pixel); otherwise write each under back, in
     // index order. The surface is locked by the caller.
     void PaintMolecules(bool draw);
+    // Lets paint draw on the surface (unlocked, through its drawing context; it may be empty)
+    // and then draws every molecule on top: a molecule whose pixel the paint covered takes the
+    // paint as its under (0 where it was erased), one that was not drawn (after a count change)
+    // the picture's pixel; any other keeps its under. Locks the surface itself, around paint
+    // but not during it. paint must not change the molecules or the surface's size. If paint
+    // throws, the molecules are brought up to date and the failure goes on.
+    void PaintOver(const std::function<void()>& paint);
     // Maps the molecule colours and the six special colours. The surface is unlocked.
     void RefreshColours();
     // Replaces the molecule set; raises "Not enough memory for requested molecule number".
@@ -87,6 +96,18 @@ class MelveEngine {
     // The part of Load after the picture; returns whether the game calibrates
     // (an image-only file or a count of 0).
     bool LoadMolecules(platform::File& file);
+    // PaintOver's mark: a pixel value that no tool paints (neither 0, white nor a special).
+    std::uint32_t PaintMark() const;
+    // PaintOver after the paint: reads every molecule's pixel, then draws them all.
+    void AdoptPaint(bool painted, std::uint32_t mark);
+
+    // PaintOver's copies of each molecule's position and pixel value, what its pixel showed
+    // before the paint, and the sorted pixel values of the molecules (a pixel showing one of
+    // them shows a drawn molecule). Kept between calls so that a stroke allocates nothing.
+    std::vector<std::uint32_t> positions_;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> shownBefore_;
+    std::vector<std::uint32_t> moleculePixels_;
 
     // Per kind, direction (down, left, right, up) and pixel value (8-bit surfaces): that
     // direction's bit when it may enter. Rebuilt by Step whenever the special values or

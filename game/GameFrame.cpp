@@ -1,7 +1,5 @@
 // A frame of the game, the window's fit and menu checks, and the once-a-second work.
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/Error.h"
 #include "game/Game.h"
@@ -44,28 +42,9 @@ void Game::RunFrame() {
 }
 
 void Game::RedrawFrame() {
-    Surface->Lock();
-    PixelSurface& surface = *Surface;
-    Molecule* molecules = Engine->molecules.get();
-    const std::uint32_t count = Engine->count;
-    // The pixel values molecules show. Where a molecule's pixel shows none of them, a tool has
-    // painted over it: the paint becomes what lies under the molecule, so that it shows when
-    // the molecule moves on. (Molecules that share a pixel show only one of their values.)
-    std::vector<std::uint32_t> shown;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = molecules[i].pixel;
-        if (shown.empty() || shown.back() != pixel) shown.push_back(pixel);
-    }
-    std::sort(shown.begin(), shown.end());
-    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Molecule& m = molecules[i];
-        const std::uint32_t value = surface.GetPixelValue(m.position);
-        if (!std::binary_search(shown.begin(), shown.end(), value)) m.under = value;
-    }
-    for (std::uint32_t i = 0; i < count; ++i)
-        surface.SetPixelValue(molecules[i].position, molecules[i].pixel);
-    Surface->Unlock();
+    // The molecules are drawn on top of the picture; any that were not drawn take the pixel
+    // they lie on as what is under them (tools' paint was taken in as they drew).
+    Engine->PaintOver(nullptr);
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);
     Surface->PausedHint = Paused;

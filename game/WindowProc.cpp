@@ -3,6 +3,8 @@
 // the game menu.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -101,6 +103,15 @@ void DriverToFields(Game& game) {
     game.CursorY = game.Driver.CursorY();
 }
 
+// Drives a tool through the engine, so that its paint over a molecule lies under the molecule
+// (running or paused) rather than being written over when the molecule moves on.
+void DriveTool(Game& game, bool withTool, const std::function<void()>& drive) {
+    if (withTool && game.Engine)
+        game.Engine->PaintOver(drive);
+    else
+        drive();
+}
+
 void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     auto& host = Host();
     game.Drawing = true;
@@ -108,8 +119,11 @@ void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     const MouseEvent event = ReadMouse(game, wParam, lParam);
     const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
     LocksToDriver(game);
-    const auto clamped =
-        game.Driver.Press(game.CurrentTool, *game.Surface, event.x, event.y, event.flags, size);
+    std::optional<std::int32_t> clamped;
+    DriveTool(game, game.CurrentTool != nullptr, [&] {
+        clamped =
+            game.Driver.Press(game.CurrentTool, *game.Surface, event.x, event.y, event.flags, size);
+    });
     DriverToFields(game);
     if (clamped) WriteToolSize(game, *clamped);
     // A drag cannot leave the playfield.
@@ -128,8 +142,11 @@ void MouseMove(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     const bool drawing = game.Drawing && game.CurrentTool;
     const std::int32_t size = drawing ? ReadToolSize(game) : 0;
     LocksToDriver(game);
-    const auto clamped = game.Driver.Move(drawing ? game.CurrentTool : nullptr, *game.Surface,
-                                          event.x, event.y, event.flags, size);
+    std::optional<std::int32_t> clamped;
+    DriveTool(game, drawing, [&] {
+        clamped = game.Driver.Move(drawing ? game.CurrentTool : nullptr, *game.Surface, event.x,
+                                   event.y, event.flags, size);
+    });
     DriverToFields(game);
     if (clamped) WriteToolSize(game, *clamped);
     if (game.Drawing && game.Paused) game.RedrawFrame();
@@ -141,7 +158,8 @@ void ButtonUp(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     const MouseEvent event = ReadMouse(game, wParam, lParam);
     const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
     LocksToDriver(game);
-    game.Driver.Release(game.CurrentTool, *game.Surface, event.flags, size);
+    DriveTool(game, game.CurrentTool != nullptr,
+              [&] { game.Driver.Release(game.CurrentTool, *game.Surface, event.flags, size); });
     DriverToFields(game);
 }
 

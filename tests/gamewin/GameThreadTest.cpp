@@ -245,6 +245,76 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x;
 }
 
+// A game file with a column of molecules in the air, three wide (columns 1 to 3, rows 10 to
+// 109), the lowest first so that the column falls whole, one row a frame.
+void WriteFallingColumnGameFile(const fs::path& path) {
+    platform::MemoryDisplayDriver memory;
+    platform::DisplayDriver& previous = platform::Display();
+    platform::InstallDisplay(&memory);
+    {
+        HeadlessGame game;
+        game.engine->SetMoleculeCount(300, KindChoice::Mixed);
+        const std::uint32_t width = game.surface->Width;
+        std::uint32_t i = 0;
+        for (std::uint32_t y = 109; y >= 10; --y)
+            for (std::uint32_t x = 1; x <= 3; ++x) {
+                game.engine->molecules[i].position = y * width + x;
+                game.engine->molecules[i++].under = 0;
+            }
+        game.Save(path.string());
+    }
+    platform::InstallDisplay(&previous);
+}
+
+TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
+    // A loaded game with molecules does not calibrate: the count stays as the file has it.
+    CurrentDirectory dir;
+    const fs::path path = dir.Path() / "column.kivogame";
+    WriteFallingColumnGameFile(path);
+    const std::string name = path.string();
+    TableRun run;
+    run.table.OpenGame(1, name.c_str());
+    Game* game = run.table.At(0);
+    ASSERT_TRUE(TableRun::WaitStarted(game));
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 300 && game->Paused; }));
+    // Running, the column falls; once its front has passed row 200 it covers rows 100 to 200.
+    PostCommand(game, 40018);
+    const auto columnBelow = [&](int top) {
+        const QImage picture = LatestPicture(game->Window);
+        for (int y = top; y < 470; ++y)
+            for (int x = 1; x < 4; ++x)
+                if (Rgb(picture, x, y) != kBlack) return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return columnBelow(200); }, 30000));
+
+    // One-pixel lines (Shift) across the falling column, from the lowest up, while it runs:
+    // the game takes one message a frame, so each line crosses the column as it is then.
+    auto& host = GuiHost();
+    const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
+        host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
+    };
+    std::vector<int> rows;
+    for (int row = 160; row >= 100; row -= 4) rows.push_back(row);
+    for (const int row : rows) {
+        post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON | platform::MK_SHIFT, 1, row);
+        post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON | platform::MK_SHIFT, 60, row);
+        post(platform::WM_LBUTTONUP, platform::MK_SHIFT, 60, row);
+    }
+    ASSERT_TRUE(
+        PumpUntil([&] { return Rgb(LatestPicture(game->Window), 40, rows.back()) == kWhite; }));
+    EXPECT_FALSE(game->Paused);
+
+    // Once the molecules caught in the lines have moved on, every line is whole.
+    const std::uint64_t frames = FramesShown(game->Window);
+    ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
+    ASSERT_TRUE(PauseAndShow(game));
+    EXPECT_EQ(game->Engine->count, 300u);
+    const QImage after = LatestPicture(game->Window);
+    for (const int row : rows)
+        for (int x = 1; x < 60; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x << "," << row;
+}
+
 TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
     for (const bool withFiles : {true, false}) {
         SCOPED_TRACE(withFiles);
