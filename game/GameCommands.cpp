@@ -52,6 +52,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
         Rate.Calibrating =
             host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
         if (Rate.Calibrating) {
+            RecordUndoStep();
             Rate.Restart(kStartMolecules);
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
             Changed.store(true);
@@ -80,6 +81,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
                 kind = KindChoice::Light;
             if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
+            RecordUndoStep();
             Engine->SetMoleculeCount(number, kind);
             Changed.store(true);
             CountKind = kind;
@@ -155,7 +157,9 @@ bool Game::LoadFrom(const std::string& path) {
         return false;
     }
     // The whole file has been read: the new playfield replaces the old one (the old engine
-    // goes first, since it refers to the old surface). The options stay the game's.
+    // goes first, since it refers to the old surface). The options stay the game's; the game
+    // as it was is the undo step.
+    RecordUndoStep();
     engine->densities = Engine->densities;
     engine->filterOpen = Engine->filterOpen;
     Engine = std::move(engine);
