@@ -49,10 +49,11 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
     if (!CountDialog) return;
     auto& host = Host();
     if (lParam != 0) {
-        Rate.Calibrating =
+        const bool calibrate =
             host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
-        if (Rate.Calibrating) {
-            RecordUndoStep();
+        if (calibrate) {
+            RecordUndoStep();  // the game as it was, calibration included
+            Rate.Calibrating = true;
             Rate.Restart(kStartMolecules);
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
             Changed.store(true);
@@ -64,6 +65,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             const auto number = static_cast<std::uint32_t>(
                 host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
+                Rate.Calibrating = false;
                 // Over the dialog whose number it is about; afterwards the keyboard is back in
                 // that number, so that Enter and Escape reach the dialog again.
                 host.MessageBox(CountDialog,
@@ -82,6 +84,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
             RecordUndoStep();
+            Rate.Calibrating = false;
             Engine->SetMoleculeCount(number, kind);
             Changed.store(true);
             CountKind = kind;

@@ -71,6 +71,11 @@ Seen Look(Game* game) {
     return {game->Surface->Width, game->Engine->count, game->Rate.Calibrating, stroke};
 }
 
+std::string Describe(const Seen& s) {
+    return std::to_string(s.width) + " wide, " + std::to_string(s.count) + " molecules" +
+           (s.calibrating ? ", calibrating" : "") + (s.stroke ? ", stroke" : "");
+}
+
 TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     CurrentDirectory dir;
     WritePoolGameFile(dir.Path() / "pool.kivogame", 300);  // the quick-load list's only file
@@ -124,7 +129,7 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     // Undo walks back through every step, marking the game changed.
     for (const Seen& want : {expanded, counted, stroked, fresh}) {
         PostCommand(game, kUndoCommand);
-        ASSERT_TRUE(waitFor(want)) << want.width << " " << want.count;
+        ASSERT_TRUE(waitFor(want)) << Describe(want) << " seen " << Describe(Look(game));
         EXPECT_TRUE(game->Changed.load());
     }
     EXPECT_TRUE(PumpUntil([&] {
@@ -133,7 +138,7 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     // Redo comes forward again.
     for (const Seen& want : {stroked, counted}) {
         PostCommand(game, kRedoCommand);
-        ASSERT_TRUE(waitFor(want)) << want.width << " " << want.count;
+        ASSERT_TRUE(waitFor(want)) << Describe(want) << " seen " << Describe(Look(game));
     }
     // A new action clears what was left to redo.
     PostCommand(game, 40017);  // 1280x1024
