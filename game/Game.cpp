@@ -106,6 +106,7 @@ int Game::ThreadMain() {
         }
         DrawFrameBorder();
         UpdateMenuChecks();
+        UpdateEditMenu();
         Host().ShowWindow(Window, ShowCommand);
         Host().ShowWindow(Toolbox, ShowCommand);
         Host().UpdateWindow(Window);

@@ -18,6 +18,7 @@
 
 #include "engine/MelveEngine.h"
 #include "game/Calibration.h"
+#include "game/History.h"
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "platform/WindowHost.h"
@@ -53,6 +54,8 @@ inline constexpr int kFirstQuickLoadId = 39999;              // then downwards
 inline constexpr int kExamplesCommand = 40032;               // the "Examples" item
 inline constexpr int kFirstExampleId = 40100;                // then upwards, one per example
 inline constexpr int kMaxExamples = 100;
+inline constexpr int kUndoCommand = 40050;
+inline constexpr int kRedoCommand = 40051;
 
 inline constexpr const char* kMainWindowClass = "MainWndClass";
 inline constexpr std::int32_t kPlayfieldWidth = 640;
@@ -111,6 +114,17 @@ class Game {
     void UpdateExpandMenu();
     // The once-a-second work, before every frame of an unpaused game.
     void SecondTick();
+
+    // Undo and redo (EditCommands.cpp). Every player action that changes the game (a stroke,
+    // a confirmed count, an expansion, a load, ...) calls RecordUndoStep just before it
+    // changes anything: the game as it is then becomes the newest undo step, and the redo
+    // list is cleared. Undo and Redo bring back the whole game (picture, molecules, count,
+    // calibration); they mark it changed. Nothing happens in the middle of a stroke.
+    void RecordUndoStep();
+    void Undo();
+    void Redo();
+    // Greys "Undo" and "Redo" when their list is empty.
+    void UpdateEditMenu();
 
     // The window procedure of the game window (through MainWndClass's procedure).
     std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message,
@@ -259,6 +273,8 @@ class Game {
     // The "Examples" submenu and the examples' paths, by entry (kFirstExampleId + index).
     platform::MenuHandle ExamplesMenu = 0;
     std::vector<std::string> ExamplePaths;
+    // This game's undo and redo lists.
+    History UndoHistory;
 
   private:
     // Start-up steps of ThreadMain.

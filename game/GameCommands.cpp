@@ -49,9 +49,11 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
     if (!CountDialog) return;
     auto& host = Host();
     if (lParam != 0) {
-        Rate.Calibrating =
+        const bool calibrate =
             host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
-        if (Rate.Calibrating) {
+        if (calibrate) {
+            RecordUndoStep();  // the game as it was, calibration included
+            Rate.Calibrating = true;
             Rate.Restart(kStartMolecules);
             Engine->SetMoleculeCount(kStartMolecules, KindChoice::Mixed);
             Changed.store(true);
@@ -63,6 +65,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
             const auto number = static_cast<std::uint32_t>(
                 host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
+                Rate.Calibrating = false;
                 // Over the dialog whose number it is about; afterwards the keyboard is back in
                 // that number, so that Enter and Escape reach the dialog again.
                 host.MessageBox(CountDialog,
@@ -80,6 +83,8 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
                 kind = KindChoice::Light;
             if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
+            RecordUndoStep();
+            Rate.Calibrating = false;
             Engine->SetMoleculeCount(number, kind);
             Changed.store(true);
             CountKind = kind;
@@ -155,7 +160,9 @@ bool Game::LoadFrom(const std::string& path) {
         return false;
     }
     // The whole file has been read: the new playfield replaces the old one (the old engine
-    // goes first, since it refers to the old surface). The options stay the game's.
+    // goes first, since it refers to the old surface). The options stay the game's; the game
+    // as it was is the undo step.
+    RecordUndoStep();
     engine->densities = Engine->densities;
     engine->filterOpen = Engine->filterOpen;
     Engine = std::move(engine);

@@ -115,7 +115,10 @@ void DriveTool(Game& game, bool withTool, const std::function<void()>& drive) {
 void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     auto& host = Host();
     game.Drawing = true;
-    if (game.CurrentTool) game.Changed.store(true);  // a stroke
+    if (game.CurrentTool) {  // a stroke
+        game.RecordUndoStep();
+        game.Changed.store(true);
+    }
     const MouseEvent event = ReadMouse(game, wParam, lParam);
     const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
     LocksToDriver(game);
@@ -343,6 +346,7 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
     const auto expand = [this](std::uint32_t width, std::uint32_t height) {
         const bool shrinks = width < Surface->Width || height < Surface->Height;
         const std::uint32_t before[2] = {Surface->Width, Surface->Height};
+        if (!shrinks && (width != before[0] || height != before[1])) RecordUndoStep();
         try {
             Engine->Resize(width, height);
         } catch (const Error& refusal) {
@@ -406,6 +410,12 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
             if (!platform::PostThreadMessage(MainThreadId, platform::OpenGameMsg,
                                              platform::SW_SHOWNORMAL, 0))
                 throw Error(kSource, __LINE__, "The new game could not be asked for");
+            break;
+        case kUndoCommand:
+            Undo();
+            break;
+        case kRedoCommand:
+            Redo();
             break;
         case 40018:  // Pause Game
             Paused = !Paused;

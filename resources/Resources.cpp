@@ -34,6 +34,11 @@ constexpr MenuItem kExpandItems[] = {
     {"1600x1200", 40015, 0, {}},
 };
 
+constexpr MenuItem kEditItems[] = {
+    {"Undo\tCtrl+Z", 40050, 0, {}},
+    {"Redo\tCtrl+Y", 40051, 0, {}},
+};
+
 constexpr MenuItem kOptionsItems[] = {
     {"Pause Game\tP", 40018, 0, {}},
     {"Step One Frame\t.", 40040, 0, {}},
@@ -58,9 +63,8 @@ constexpr MenuItem kHelpItems[] = {
 };
 
 constexpr MenuItem kGameMenuBar[] = {
-    {"File", 0, 0, kFileItems},
-    {"Options", 0, 0, kOptionsItems},
-    {"Preferences", 0, 0, kPreferencesItems},
+    {"File", 0, 0, kFileItems},       {"Edit", 0, 0, kEditItems},
+    {"Options", 0, 0, kOptionsItems}, {"Preferences", 0, 0, kPreferencesItems},
     {"Help", 0, 0, kHelpItems},
 };
 
@@ -89,6 +93,9 @@ constexpr Accelerator kGameAccelEntries[] = {
     {kVkSpace, 0, 40024},
     {kVkPeriod, 0, 40040},
     {'X', kAccelControl, 40019},
+    {'Y', kAccelControl, 40051},
+    {'Z', kAccelControl, 40050},
+    {'Z', kAccelControl | kAccelShift, 40051},
 };
 
 constexpr AcceleratorTable kGameAccelerators{105, kGameAccelEntries};

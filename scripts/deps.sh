@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libzstd-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick
   libxcb1-dev libx11-dev libxtst-dev openbox x11-utils

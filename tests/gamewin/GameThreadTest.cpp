@@ -50,9 +50,9 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     EXPECT_EQ(host.IsDlgButtonChecked(game->Toolbox, 1018), platform::BST_CHECKED);
     EXPECT_EQ(host.GetDlgItemInt(game->Toolbox, 1012, nullptr, true), 3);
 
-    // The context menu shares the four popups of the menu bar.
-    ASSERT_EQ(host.GetMenuItemCount(game->ContextMenu), 4);
-    for (int i = 0; i < 4; ++i)
+    // The context menu shares the five popups of the menu bar.
+    ASSERT_EQ(host.GetMenuItemCount(game->ContextMenu), 5);
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(host.GetSubMenu(game->ContextMenu, i), host.GetSubMenu(game->Menu, i));
 
     // The picture: a one-pixel white frame around a black playfield.

@@ -63,7 +63,7 @@ TEST_F(Commands, MenuItemsPostTheirCommandToTheWindow) {
     GameThread game(*host_);
     const WindowHandle w = MakeWindow(game);
     QMenuBar* bar = host_->QtMenuBarOf(w);
-    ASSERT_TRUE(SpinUntil([&] { return bar && bar->actions().size() == 4; }));
+    ASSERT_TRUE(SpinUntil([&] { return bar && bar->actions().size() == 5; }));
     QMenu* file = bar->actions()[0]->menu();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(bar->actions()[0]->text(), "File");
@@ -152,12 +152,12 @@ TEST_F(Commands, ContextMenuSharesTheBarsPopupsAndShowsCurrentChecks) {
         return popup && popup->isVisible();
     }));
     QMenuBar* bar = host_->QtMenuBarOf(w);
-    ASSERT_EQ(popup->actions().size(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(popup->actions()[i]->menu(), bar->actions()[i]->menu());
+    ASSERT_EQ(popup->actions().size(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(popup->actions()[i]->menu(), bar->actions()[i]->menu());
     ASSERT_TRUE(game.WaitTaken([&](const Message& m) {
         return m.id == WM_INITMENU && m.wParam == static_cast<std::uintptr_t>(context);
     }));
-    QMenu* options = popup->actions()[1]->menu();
+    QMenu* options = popup->actions()[2]->menu();
     QAction* pause = ActionWithText(options, "Pause Game");
     ASSERT_TRUE(SpinUntil([&] { return pause->isChecked(); }));
     // Clearing the check while the menu is open shows at once.
@@ -247,7 +247,7 @@ TEST_F(Commands, NoMenuHidesTheBarAndItComesBack) {
     EXPECT_TRUE(SpinUntil([&] { return !bar->isVisible(); }));
     EXPECT_EQ(host_->GetMenu(w), 0u);
     game.Run([&] { return host_->SetMenu(w, menu); });
-    EXPECT_TRUE(SpinUntil([&] { return bar->isVisible() && bar->actions().size() == 4; }));
+    EXPECT_TRUE(SpinUntil([&] { return bar->isVisible() && bar->actions().size() == 5; }));
     EXPECT_FALSE(game.Run([&] { return host_->SetMenu(w, 0x4444); }));
 }
 

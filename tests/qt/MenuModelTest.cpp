@@ -18,15 +18,15 @@ MenuHandle CopySharing(MenuModel& model, MenuHandle bar) {
     return copy;
 }
 
-TEST(MenuModel, GameMenuHasFourPopupsAndChecksFindItemsInSubmenus) {
+TEST(MenuModel, GameMenuHasFivePopupsAndChecksFindItemsInSubmenus) {
     MenuModel model;
     const MenuHandle bar = model.Load(102);
     ASSERT_NE(bar, 0u);
     EXPECT_EQ(model.Load(9999), 0u);
-    ASSERT_EQ(model.Count(bar), 4);
+    ASSERT_EQ(model.Count(bar), 5);
     std::string text;
-    const char* names[] = {"File", "Options", "Preferences", "Help"};
-    for (int i = 0; i < 4; ++i) {
+    const char* names[] = {"File", "Edit", "Options", "Preferences", "Help"};
+    for (int i = 0; i < 5; ++i) {
         EXPECT_NE(model.SubMenu(bar, i), 0u);
         EXPECT_TRUE(model.Text(bar, i, true, &text));
         EXPECT_EQ(text, names[i]);
@@ -44,12 +44,12 @@ TEST(MenuModel, ContextCopySharesPopupsAndOutlivesTheBar) {
     MenuModel model;
     const MenuHandle bar = model.Load(102);
     const MenuHandle context = CopySharing(model, bar);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(model.SubMenu(context, i), model.SubMenu(bar, i));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(model.SubMenu(context, i), model.SubMenu(bar, i));
 
     // A check made through the bar shows in the copy.
     model.Check(bar, 40024, false, true);
     MenuItemInfo item;
-    const MenuHandle options = model.SubMenu(context, 1);
+    const MenuHandle options = model.SubMenu(context, 2);
     bool found = false;
     for (int i = 0; i < model.Count(options); ++i) {
         ASSERT_TRUE(model.ItemAt(options, i, &item));

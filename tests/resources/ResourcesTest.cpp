@@ -241,9 +241,9 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
 
 // ---- Menu and accelerators ------------------------------------------------------------------
 
-const std::vector<int> kMenuCommands = {40016, 40012, 40013, 40041, 40019, 40023, 40032, 40001,
-                                        40018, 40040, 40003, 40010, 40011, 40024, 40007, 40008,
-                                        40017, 40015, 40020, 40025, 40027, 40014, 40002};
+const std::vector<int> kMenuCommands = {
+    40016, 40012, 40013, 40041, 40019, 40023, 40032, 40001, 40050, 40051, 40018, 40040, 40003,
+    40010, 40011, 40024, 40007, 40008, 40017, 40015, 40020, 40025, 40027, 40014, 40002};
 
 TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
     const MenuTemplate* menu = FindMenu(102);
@@ -253,18 +253,18 @@ TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
     EXPECT_EQ(commands, kMenuCommands);
     for (int id : commands) {
         EXPECT_GE(id, 40001);
-        // 40032: Examples, 40040: Step One Frame, 40041: Export Picture, numbered after the
-        // others.
-        EXPECT_LE(id, 40041);
+        // 40032: Examples, 40040: Step One Frame, 40041: Export Picture, 40050/40051: Undo and
+        // Redo, numbered after the others.
+        EXPECT_LE(id, 40051);
     }
 }
 
 TEST(GameMenu, PopupsAndSeparators) {
     const MenuTemplate& menu = *FindMenu(102);
-    ASSERT_EQ(menu.items.size(), 4u);
-    const char* names[] = {"File", "Options", "Preferences", "Help"};
-    const std::size_t sizes[] = {9, 9, 2, 3};
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(menu.items.size(), 5u);
+    const char* names[] = {"File", "Edit", "Options", "Preferences", "Help"};
+    const std::size_t sizes[] = {9, 2, 9, 2, 3};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_STREQ(menu.items[i].text, names[i]);
         EXPECT_EQ(menu.items[i].id, 0);
         EXPECT_EQ(menu.items[i].popup.size(), sizes[i]) << names[i];
@@ -273,10 +273,10 @@ TEST(GameMenu, PopupsAndSeparators) {
         return (item.flags & kMenuSeparator) != 0 && item.id == 0 && item.popup.empty();
     };
     EXPECT_TRUE(isSeparator(menu.items[0].popup[5]));
-    EXPECT_TRUE(isSeparator(menu.items[1].popup[6]));
-    EXPECT_TRUE(isSeparator(menu.items[3].popup[1]));
+    EXPECT_TRUE(isSeparator(menu.items[2].popup[6]));
+    EXPECT_TRUE(isSeparator(menu.items[4].popup[1]));
 
-    const MenuItem& expand = menu.items[1].popup[7];
+    const MenuItem& expand = menu.items[2].popup[7];
     EXPECT_STREQ(expand.text, "Expand screen area to ...");
     EXPECT_EQ(expand.id, 0);
     ASSERT_EQ(expand.popup.size(), 4u);
@@ -308,6 +308,8 @@ TEST(GameMenu, ItemTexts) {
         {40017, "1280x1024"},
         {40040, "Step One Frame\t."},
         {40041, "Export Picture ...\tCtrl+E"},
+        {40050, "Undo\tCtrl+Z"},
+        {40051, "Redo\tCtrl+Y"},
     };
     for (const auto& [id, text] : texts) {
         const MenuItem* item = FindMenuItem(FindMenu(102)->items, id);
@@ -359,6 +361,9 @@ TEST(GameAccelerators, ExactTable) {
         {0x20, 0, 40024},
         {0xBE, 0, 40040},
         {0x58, kAccelControl, 40019},
+        {0x59, kAccelControl, 40051},
+        {0x5A, kAccelControl, 40050},
+        {0x5A, kAccelControl | kAccelShift, 40051},
     };
     ASSERT_EQ(table->entries.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -378,12 +383,17 @@ TEST(GameAccelerators, AgreeWithTheMenu) {
         EXPECT_TRUE(keys.insert({a.key, a.modifiers}).second) << "key bound twice";
         const MenuItem* item = FindMenuItem(menu.items, a.command);
         ASSERT_NE(item, nullptr) << "not a menu command";
-        // The item shows this key after its tab ("Ctrl-P" is written with a hyphen).
+        // The item shows a key of its command after its tab ("Ctrl-P" is written with a
+        // hyphen): this one, or for a command with two keys (Redo) the other one.
         const char* tab = std::strchr(item->text, '\t');
         ASSERT_NE(tab, nullptr);
         std::string shown = tab + 1;
         std::replace(shown.begin(), shown.end(), '-', '+');
-        EXPECT_EQ(shown, ShortcutText(a));
+        EXPECT_TRUE(std::any_of(table.entries.begin(), table.entries.end(),
+                                [&](const Accelerator& b) {
+                                    return b.command == a.command && shown == ShortcutText(b);
+                                }))
+            << shown;
     }
     // Conversely every shortcut the menu shows has its accelerator.
     std::vector<int> commands;

@@ -15,14 +15,14 @@ namespace {
 
 TEST(Commands, DoubleSizeResizesTheClientAreaTo1280x960AndBack) {
     WindowGame w;
-    QAction* item = ActionWithText(w.Popup(1), "Double Size");
+    QAction* item = ActionWithText(w.Popup(2), "Double Size");
     for (const QSize size : {QSize(1280, 960), QSize(640, 480)}) {
-        w.Choose(1, "Double Size");
+        w.Choose(2, "Double Size");
         EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == size; }));
         EXPECT_TRUE(PumpUntil([&] { return w.Image().size() == size; }));
-        w.Popup(1)->popup(QPoint(0, 0));
+        w.Popup(2)->popup(QPoint(0, 0));
         EXPECT_TRUE(PumpUntil([&] { return item->isChecked() == (size.width() == 1280); }));
-        w.Popup(1)->hide();
+        w.Popup(2)->hide();
     }
     // The D key does the same.
     w.Tap(Qt::Key_D);
@@ -45,7 +45,7 @@ std::vector<bool> OfferedSizes(QMenu* expand) {
 
 TEST(Commands, ExpandingGrowsThePlayfieldAndGreysTheSizesThatWouldShrinkIt) {
     WindowGame w;
-    QMenu* bar = ExpandMenu(w.Popup(1));
+    QMenu* bar = ExpandMenu(w.Popup(2));
     ASSERT_NE(bar, nullptr);
     // The context menu shows the same submenu.
     w.Mouse(QEvent::MouseButtonPress, {320, 240}, Qt::MiddleButton, Qt::MiddleButton);
@@ -56,7 +56,7 @@ TEST(Commands, ExpandingGrowsThePlayfieldAndGreysTheSizesThatWouldShrinkIt) {
     }));
     context->hide();
     w.Mouse(QEvent::MouseButtonRelease, {320, 240}, Qt::MiddleButton, Qt::NoButton);
-    QMenu* contextExpand = ExpandMenu(context->actions()[1]->menu());
+    QMenu* contextExpand = ExpandMenu(context->actions()[2]->menu());
     ASSERT_NE(contextExpand, nullptr);
 
     using Offer = std::vector<bool>;  // 800x600, 1024x768, 1280x1024, 1600x1200
@@ -74,7 +74,7 @@ TEST(Commands, ExpandingGrowsThePlayfieldAndGreysTheSizesThatWouldShrinkIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size ? c.size : "start");
-        if (c.size) w.Choose(1, "Expand screen area to", c.size);
+        if (c.size) w.Choose(2, "Expand screen area to", c.size);
         EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == c.client; }));
         EXPECT_EQ(w.game->Surface->Width, static_cast<std::uint32_t>(c.client.width()));
         EXPECT_EQ(w.game->Surface->Height, static_cast<std::uint32_t>(c.client.height()));
@@ -87,7 +87,7 @@ TEST(Commands, ExpandingGrowsThePlayfieldAndGreysTheSizesThatWouldShrinkIt) {
 
 TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
     WindowGame w;
-    w.Choose(1, "Expand screen area to", "1024x768");
+    w.Choose(2, "Expand screen area to", "1024x768");
     ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1024, 768); }));
     w.Drag({{100, 700}, {900, 700}});  // something of this game to keep
     ASSERT_TRUE(w.Settle());
@@ -109,7 +109,7 @@ TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
     ASSERT_TRUE(PumpUntil([&] { return w.Image() == before; }));
 
     // The game still grows when asked.
-    w.Choose(1, "Expand screen area to", "1280x1024");
+    w.Choose(2, "Expand screen area to", "1280x1024");
     EXPECT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 1024); }));
 }
 
@@ -134,14 +134,14 @@ TEST(Commands, ALoadedPlayfieldDecidesWhichSizesAreOffered) {
     WriteGameFile(wide, 1100, 500);
     WriteGameFile(small, 640, 480);
     WindowGame w;
-    QMenu* expand = ExpandMenu(w.Popup(1));
+    QMenu* expand = ExpandMenu(w.Popup(2));
     ASSERT_NE(expand, nullptr);
     const auto load = [&](const std::filesystem::path& file, QSize client) {
         GuiHost().Answers().PushFile(file.string());
         w.Tap(Qt::Key_L, Qt::ControlModifier);
         ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == client; }));
     };
-    w.Choose(1, "Expand screen area to", "1024x768");
+    w.Choose(2, "Expand screen area to", "1024x768");
     ASSERT_TRUE(PumpUntil([&] {
         return OfferedSizes(expand) == std::vector{false, true, true, true};
     }));
@@ -179,7 +179,7 @@ TEST(Commands, EscapeInAWindowedGameDoesNothingAndLeavesFullScreenAtOnce) {
     EXPECT_TRUE(w.game->Paused);
     EXPECT_LE(w.FramesShown(), frames + 1);
 
-    w.Choose(1, "Full Screen");
+    w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Surface->FullScreen; }));
     ASSERT_TRUE(PumpUntil([&] { return w.Picture()->FullScreenMode(); }));
     // Leaving the emulated full screen is no change of the display's mode: no settling wait.
@@ -199,7 +199,7 @@ TEST(Commands, FullScreenPresentsThePlayfieldOnceAtEitherScale) {
     WindowGame w;
     w.Tap(Qt::Key_D);
     ASSERT_TRUE(PumpUntil([&] { return w.Image().size() == QSize(1280, 960); }));
-    w.Choose(1, "Full Screen");
+    w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil([&] { return w.Picture()->FullScreenMode(); }));
     EXPECT_TRUE(PumpUntil([&] { return w.Image().size() == QSize(640, 480); }));
     w.Tap(Qt::Key_D);  // back to single size, shown once full screen is left
@@ -225,7 +225,7 @@ TEST(Commands, ARefusedFullScreenIsToldAndChangesNeitherGame) {
     const platform::MenuHandle secondMenu = GuiHost().GetMenu(second->Window);
     const platform::Rect secondRect = GuiHost().GetWindowRect(second->Window);
 
-    w.Choose(1, "Full Screen");
+    w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Surface->FullScreen; }));
     GuiHost().Answers().PushBox(platform::IDOK);
     GuiHost().PostMessage(second->Window, platform::WM_COMMAND, 40010, 0);
@@ -349,16 +349,16 @@ TEST(Commands, TheCountAndColoursDialogsOpenOnceEach) {
 TEST(Commands, GdiBlittingSwitchesForEveryGameAndShowsItsCheck) {
     const bool before = GdiOnly();
     WindowGame w;
-    QAction* item = ActionWithText(w.Popup(2), "Use GDI Blitting only");
+    QAction* item = ActionWithText(w.Popup(3), "Use GDI Blitting only");
     for (int round = 0; round < 2; ++round) {
         const bool expected = round == 0 ? !before : before;
         const std::uint64_t frames = w.FramesShown();
-        w.Choose(2, "Use GDI Blitting only");
+        w.Choose(3, "Use GDI Blitting only");
         ASSERT_TRUE(PumpUntil([&] { return GdiOnly() == expected; }));
         EXPECT_TRUE(PumpUntil([&] { return w.FramesShown() > frames; }));  // redrawn
-        w.Popup(2)->popup(QPoint(0, 0));
+        w.Popup(3)->popup(QPoint(0, 0));
         EXPECT_TRUE(PumpUntil([&] { return item->isChecked() == expected; }));
-        w.Popup(2)->hide();
+        w.Popup(3)->hide();
     }
     SetGdiOnly(before);
 }
@@ -374,8 +374,8 @@ TEST(Commands, AMiddleClickShowsTheContextMenuCentredOnThePoint) {
     const QPoint at = w.Picture()->mapToGlobal(QPoint(320, 240));
     EXPECT_LE(std::abs(popup->geometry().center().x() - at.x()), 1);
     EXPECT_EQ(popup->geometry().top(), at.y());
-    ASSERT_EQ(popup->actions().size(), 4);
-    QAction* pause = ActionWithText(popup->actions()[1]->menu(), "Pause Game");
+    ASSERT_EQ(popup->actions().size(), 5);
+    QAction* pause = ActionWithText(popup->actions()[2]->menu(), "Pause Game");
     EXPECT_TRUE(PumpUntil([&] { return pause && pause->isChecked(); }));
     popup->hide();
     w.Mouse(QEvent::MouseButtonRelease, {320, 240}, Qt::MiddleButton, Qt::NoButton);

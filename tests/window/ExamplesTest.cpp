@@ -47,7 +47,7 @@ TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
 
     const fs::path example = ExamplesFolder() / "pump-loop.kivogame";
     const std::string before = Bytes(example);
-    w.Choose(1, "Pause Game");  // running: a load pauses it, as Load Game does
+    w.Choose(2, "Pause Game");  // running: a load pauses it, as Load Game does
     w.Choose(0, "Examples", "Pump loop");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->count == StoredCount(example); }));
     ASSERT_TRUE(
@@ -106,9 +106,9 @@ TEST(Examples, QuickLoadShowsGamesSavedAfterTheStart) {
 
     // A file taken away is gone from the list the next time a menu opens.
     fs::remove(dir.Path() / "mine.kivogame");
-    w.Popup(1)->popup(QPoint(0, 0));
+    w.Popup(2)->popup(QPoint(0, 0));
     EXPECT_TRUE(PumpUntil([&] { return Texts(quick->menu()) == QStringList{"later.kivogame"}; }));
-    w.Popup(1)->hide();
+    w.Popup(2)->hide();
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     WindowGame w;
     w.Drag({{100, 300}, {500, 320}});  // a wall to keep
     ASSERT_TRUE(w.Settle());
-    w.Choose(1, "Pause Game");  // let the molecules move
+    w.Choose(2, "Pause Game");  // let the molecules move
     const std::uint64_t start = w.FramesShown();
     ASSERT_TRUE(PumpUntil([&] { return w.FramesShown() > start + 40; }));
-    w.Choose(1, "Pause Game");
+    w.Choose(2, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     w.game->Rate.Calibrating = false;  // a whole game is saved once calibrated
     ASSERT_TRUE(w.Settle());
@@ -406,13 +406,13 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
 
     GuiHost().Answers().PushDialogClick(103, 1030);  // the link
     GuiHost().Answers().PushShell(true);
-    w.Choose(3, "About Kivo");
+    w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
     EXPECT_EQ(ShellTargets()[0], "file://" + help);
 
     GuiHost().Answers().PushDialogClick(103, 1005);  // Help
     GuiHost().Answers().PushShell(true);
-    w.Choose(3, "About Kivo");
+    w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return ShellTargets().size() == 2; }));
     EXPECT_EQ(ShellTargets()[1], help);
 
@@ -420,13 +420,13 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     GuiHost().Answers().PushDialogClick(103, 1030);
     GuiHost().Answers().PushShell(false);
     GuiHost().Answers().PushBox(platform::IDOK);
-    w.Choose(3, "About Kivo");
+    w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_TRUE(w.Alive());
 
     // OK opens nothing.
     GuiHost().Answers().PushDialogClick(103, platform::IDOK);
-    w.Choose(3, "About Kivo");
+    w.Choose(4, "About Kivo");
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(ShellTargets().size(), 3u);
     EXPECT_TRUE(BoxTexts("Error:").empty());

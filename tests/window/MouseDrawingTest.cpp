@@ -44,7 +44,7 @@ TEST(MouseDrawing, AtDoubleSizeAClickAt101x51IsSurfacePixel50x25) {
     ASSERT_FALSE(expected.empty());
 
     WindowGame w;
-    w.Choose(1, "Double Size");
+    w.Choose(2, "Double Size");
     ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 960); }));
     w.Mouse(QEvent::MouseButtonPress, {101, 51}, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_TRUE(PumpUntil([&] { return w.game->CursorX == 50 && w.game->CursorY == 25; }));
@@ -211,9 +211,9 @@ TEST(MouseDrawing, ButtonsConfineThePointerToThePlayfieldUntilReleased) {
 TEST(MouseDrawing, InFullScreenAPressOnABarStartsAtThePlayfieldsNearestEdge) {
     WindowGame w;
     // 1280 x 1024 on a 4:3 screen: bars left and right of the playfield.
-    w.Choose(1, "Expand screen area to", "1280x1024");
+    w.Choose(2, "Expand screen area to", "1280x1024");
     ASSERT_TRUE(PumpUntil([&] { return w.ClientSize() == QSize(1280, 1024); }));
-    w.Choose(1, "Full Screen");
+    w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil(
         [&] { return w.Picture()->FullScreenMode() && w.Picture()->TargetRect().left() > 10; }));
     const QRect target = w.Picture()->TargetRect();
@@ -237,7 +237,7 @@ TEST(MouseDrawing, InFullScreenAPressOnABarStartsAtThePlayfieldsNearestEdge) {
 
 TEST(MouseDrawing, WhileRunningThePaintShowsInTheNextFrames) {
     WindowGame w;
-    w.Choose(1, "Pause Game");
+    w.Choose(2, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
     w.Drag({{320, 400}, {420, 400}});
     ASSERT_TRUE(w.Settle());

@@ -83,16 +83,16 @@ TEST(PausedHint, ShowsOverThePausedPictureAtEverySizeAndNeverInThePixels) {
     ExpectHintOver(game, FreshPicture(w), 2);
     w.Tap(Qt::Key_D);
     ASSERT_TRUE(PumpUntil([&] { return w.Image().size() == QSize(640, 480); }));
-    w.Choose(1, "Full Screen");
+    w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil([&] { return w.Picture()->FullScreenMode(); }));
     ExpectHintOver(game, FreshPicture(w), 1);
     w.Tap(Qt::Key_Escape);
     ASSERT_TRUE(PumpUntil([&] { return !w.Picture()->FullScreenMode(); }));
     // The GDI-style copy shows it as well.
-    w.Choose(2, "Use GDI Blitting only");
+    w.Choose(3, "Use GDI Blitting only");
     ASSERT_TRUE(PumpUntil([] { return GdiOnly(); }));
     ExpectHintOver(game, FreshPicture(w), 1);
-    w.Choose(2, "Use GDI Blitting only");
+    w.Choose(3, "Use GDI Blitting only");
     ASSERT_TRUE(PumpUntil([] { return !GdiOnly(); }));
 
     // Running, it goes; paused again, it comes back at once.
@@ -211,7 +211,7 @@ TEST(StepOneFrame, APausedGameAdvancesByExactlyOneFramePerPeriodAndShowsIt) {
     }
     // The menu item does the same.
     const FrameState before = StateOf(game);
-    w.Choose(1, "Step One Frame");
+    w.Choose(2, "Step One Frame");
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(StateOf(game).molecules, OneStepOf(before, game).molecules);
 }

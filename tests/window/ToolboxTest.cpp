@@ -94,16 +94,16 @@ TEST(Toolbox, PauseDensAndFilterBoxesToggleTheGameAndShowItsState) {
 
 TEST(Toolbox, ThePauseBoxMirrorsTheGameAfterTheMenuAndTheKey) {
     WindowGame w;
-    QAction* pause = ActionWithText(w.Popup(1), "Pause Game");
+    QAction* pause = ActionWithText(w.Popup(2), "Pause Game");
     struct Step {
         const char* how;
         std::function<void()> act;
     };
     const Step steps[] = {
-        {"menu", [&] { w.Choose(1, "Pause Game"); }},
+        {"menu", [&] { w.Choose(2, "Pause Game"); }},
         {"P", [&] { w.Tap(Qt::Key_P); }},
         {"P again", [&] { w.Tap(Qt::Key_P); }},
-        {"menu again", [&] { w.Choose(1, "Pause Game"); }},
+        {"menu again", [&] { w.Choose(2, "Pause Game"); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.how);
@@ -115,9 +115,9 @@ TEST(Toolbox, ThePauseBoxMirrorsTheGameAfterTheMenuAndTheKey) {
         ASSERT_TRUE(w.Settle());
         EXPECT_EQ(Checked(w, kPause), w.game->Paused);
         // Opening the menu brings its check up to date as well.
-        w.Popup(1)->popup(QPoint(0, 0));
+        w.Popup(2)->popup(QPoint(0, 0));
         EXPECT_TRUE(PumpUntil([&] { return pause->isChecked() == w.game->Paused; }));
-        w.Popup(1)->hide();
+        w.Popup(2)->hide();
     }
 }
 
@@ -202,22 +202,22 @@ TEST(Toolbox, EveryButtonAndBoxSaysWhatItDoes) {
 
 TEST(Toolbox, FilterAndDensitiesToggleBothWaysFromKeysAndMenu) {
     WindowGame w;
-    QAction* filter = ActionWithText(w.Popup(1), "Filter");
-    QAction* dens = ActionWithText(w.Popup(1), "Liquid Densities");
+    QAction* filter = ActionWithText(w.Popup(2), "Filter");
+    QAction* dens = ActionWithText(w.Popup(2), "Liquid Densities");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const bool open = w.game->Engine->filterOpen, densities = w.game->Engine->densities;
         w.Tap(Qt::Key_Space);
         ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->filterOpen != open; }));
-        w.Choose(1, "Liquid Densities");
+        w.Choose(2, "Liquid Densities");
         ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->densities != densities; }));
         // Both commands synchronise the toolbox.
         EXPECT_TRUE(PumpUntil([&] { return Checked(w, kFilter) == open; }));
         EXPECT_TRUE(PumpUntil([&] { return Checked(w, kDens) == !densities; }));
-        w.Popup(1)->popup(QPoint(0, 0));
+        w.Popup(2)->popup(QPoint(0, 0));
         EXPECT_TRUE(PumpUntil([&] { return filter->isChecked() == open; }));
         EXPECT_TRUE(PumpUntil([&] { return dens->isChecked() == !densities; }));
-        w.Popup(1)->hide();
+        w.Popup(2)->hide();
     }
     // "L" toggles the densities too.
     const bool densities = w.game->Engine->densities;

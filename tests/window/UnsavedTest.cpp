@@ -264,13 +264,13 @@ TEST(Unsaved, WhatChangesAGameAndWhatDoesNot) {
     const Case cases[] = {
         {"pause and run",
          [&] {
-             w.Choose(1, "Pause Game");
-             w.Choose(1, "Pause Game");
+             w.Choose(2, "Pause Game");
+             w.Choose(2, "Pause Game");
          },
          false},
-        {"densities", [&] { w.Choose(1, "Liquid Densities"); }, false},
-        {"the filter", [&] { w.Choose(1, "Filter"); }, false},
-        {"the playfield grown", [&] { w.Choose(1, "Expand screen area to", "800x600"); }, true},
+        {"densities", [&] { w.Choose(2, "Liquid Densities"); }, false},
+        {"the filter", [&] { w.Choose(2, "Filter"); }, false},
+        {"the playfield grown", [&] { w.Choose(2, "Expand screen area to", "800x600"); }, true},
         {"a stroke",
          [&] {
              w.Drag({{100, 300}, {200, 300}});
@@ -289,7 +289,7 @@ TEST(Unsaved, WhatChangesAGameAndWhatDoesNot) {
     }
     // Choosing the size it has already changes nothing.
     w.game->Changed.store(false);
-    w.Choose(1, "Expand screen area to", "800x600");
+    w.Choose(2, "Expand screen area to", "800x600");
     ASSERT_TRUE(w.Settle());
     EXPECT_FALSE(w.game->Changed.load());
 }

@@ -264,7 +264,7 @@ class WindowGame {
                GuiCatchUp();
     }
 
-    // The menu bar's popup at index (0 File ... 3 Help).
+    // The menu bar's popup at index (0 File, 1 Edit ... 4 Help).
     // The menu bar's popup `index`, waiting while the bar is still being (re)built, as after
     // full screen gives it back.
     QMenu* Popup(int index) const {
