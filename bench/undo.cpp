@@ -48,7 +48,7 @@ struct Scene {
         for (std::uint32_t i = 0; i < kCount; ++i) {
             std::uint32_t p;
             do {
-                p = random() % (kWidth * kHeight);
+                p = static_cast<std::uint32_t>(random() % (kWidth * kHeight));
             } while (surface->GetPixelValue(p) != 0);
             engine.molecules[i].position = p;
             surface->SetPixelValue(p, 1);  // taken
