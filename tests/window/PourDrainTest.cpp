@@ -110,7 +110,7 @@ TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     w.Click(kDrain);
     ASSERT_TRUE(PumpUntil([&] { return w.SizeText() == "15"; }));
     w.SizeBox()->setText("900");  // clamped to the largest disc
-    w.Drag({{4, 4}});  // where the poured molecules start
+    w.Drag({{4, 4}});             // where the molecules of the count change start
     ASSERT_TRUE(w.Settle());
     w.Choose(1, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
