@@ -97,6 +97,30 @@ void RedrawPool(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Pour and Drain: one iteration is two mouse messages, a pour of a disc of diameter range(0)
+// above the pool and the drain of it again, with the pool so large that the pour brings the game
+// to 99,999 molecules.
+void PourAndDrainAtTheLimit(benchmark::State& state) {
+    PixelSurface8 surface(platform::kNoWindow, kW, kH);
+    Preferences prefs;
+    MelveEngine engine(0, surface, prefs);
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    std::vector<std::uint32_t> disc;
+    engine.DiscPositions(kW / 2, size / 2 + 2, size, disc);
+    BuildPool(engine, surface, kMaxMolecules - static_cast<std::uint32_t>(disc.size()), true);
+    std::vector<std::uint32_t> positions;
+    std::uint32_t poured = 0;
+    for (auto _ : state) {
+        engine.DiscPositions(kW / 2, size / 2 + 2, size, positions);
+        engine.KeepEmptyPositions(positions);
+        poured += engine.AddMolecules(positions, KindChoice::Mixed, poured);
+        if (engine.count != kMaxMolecules) state.SkipWithError("the pour did not reach the limit");
+        engine.RemoveMoleculesIn(kW / 2, size / 2 + 2, size);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);  // mouse messages
+}
+
+BENCHMARK(PourAndDrainAtTheLimit)->Arg(9)->Arg(64);
 BENCHMARK(LineMoveOverPool)->Args({0, 0})->Args({99999, 0})->Args({99999, 1});
 BENCHMARK(RedrawPool)->Args({99999, 0})->Args({99999, 1});
 BENCHMARK(CapRow)->Arg(10)->Arg(4096);

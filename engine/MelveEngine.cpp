@@ -328,6 +328,112 @@ void MelveEngine::ResizeMolecules(std::uint32_t newCount, KindChoice choice) {
     count = newCount;
 }
 
+bool MelveEngine::InDisc(std::int64_t column, std::int64_t row, std::int32_t x, std::int32_t y,
+                         std::int32_t diameter) {
+    if (diameter < 1) return false;
+    // Offsets lo ... lo + d - 1 about the centre; t is twice the distance from the disc's
+    // middle (between pixels for an even diameter), so that t * t sums compare with d * d.
+    const std::int64_t d = diameter;
+    const std::int64_t lo = -(d / 2);
+    const std::int64_t tx = 2 * (column - x - lo) - (d - 1);
+    const std::int64_t ty = 2 * (row - y - lo) - (d - 1);
+    return tx * tx + ty * ty <= d * d;
+}
+
+void MelveEngine::DiscPositions(std::int32_t x, std::int32_t y, std::int32_t diameter,
+                                std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (diameter < 1) return;
+    const std::int64_t d = diameter;
+    const std::int64_t lo = -(d / 2);
+    const std::int64_t width = surface.Width;
+    const std::int64_t top = std::max<std::int64_t>(0, y + lo);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t{surface.Height} - 1, y + lo + d - 1);
+    const std::int64_t left = std::max<std::int64_t>(0, x + lo);
+    const std::int64_t right = std::min<std::int64_t>(width - 1, x + lo + d - 1);
+    for (std::int64_t row = top; row <= bottom; ++row)
+        for (std::int64_t column = left; column <= right; ++column)
+            if (InDisc(column, row, x, y, diameter))
+                out.push_back(static_cast<std::uint32_t>(row * width + column));
+}
+
+void MelveEngine::KeepEmptyPositions(std::vector<std::uint32_t>& positions) {
+    const std::uint64_t pixels = PixelCount();
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    surface.Lock();
+    std::erase_if(positions,
+                  [&](std::uint32_t p) { return p >= pixels || surface.GetPixelValue(p) != 0; });
+    surface.Unlock();
+}
+
+std::uint32_t MelveEngine::AddMolecules(const std::vector<std::uint32_t>& positions,
+                                        KindChoice choice, std::uint32_t startIndex) {
+    const std::uint64_t pixels = PixelCount();
+    const std::uint32_t room = count < kMaxMolecules ? kMaxMolecules - count : 0;
+    std::uint32_t wanted = 0;
+    for (const std::uint32_t p : positions) {
+        if (wanted == room) break;
+        if (p < pixels) ++wanted;
+    }
+    if (wanted == 0) return 0;
+    const std::uint32_t newCount = count + wanted;
+    std::unique_ptr<Molecule[]> fresh;
+    if (!ImpossibleAllocation(newCount)) fresh.reset(new (std::nothrow) Molecule[newCount]());
+    if (!fresh) KIVO_THROW(kSource, "Not enough memory for requested molecule number");
+    std::copy(molecules.get(), molecules.get() + count, fresh.get());
+    // The two colours are mapped once (the surface is unlocked here).
+    const platform::Colour colours[2] = {preferences.NormalMolCol, preferences.LightMolCol};
+    const std::uint32_t values[2] = {surface.ColourToPixel(colours[0]),
+                                     surface.ColourToPixel(colours[1])};
+    surface.Lock();
+    std::uint32_t i = count;
+    std::uint32_t made = 0;
+    for (const std::uint32_t p : positions) {
+        if (i == newCount) break;
+        if (p >= pixels) continue;
+        const bool light = choice == KindChoice::Light ||
+                           (choice == KindChoice::Mixed && ((startIndex + made) & 1u));
+        Molecule& m = fresh[i++];
+        m.flags = static_cast<std::uint32_t>(light ? MoleculeKind::Light : MoleculeKind::Normal);
+        m.position = p;
+        m.colour = colours[light ? 1 : 0];
+        m.pixel = values[light ? 1 : 0];
+        m.under = surface.GetPixelValue(p);
+        surface.SetPixelValue(p, m.pixel);
+        ++made;
+    }
+    surface.Unlock();
+    molecules = std::move(fresh);
+    count = newCount;
+    return made;
+}
+
+std::uint32_t MelveEngine::RemoveMoleculesIn(std::int32_t x, std::int32_t y,
+                                             std::int32_t diameter) {
+    const std::uint64_t pixels = PixelCount();
+    const std::uint32_t width = surface.Width;
+    if (diameter < 1 || count == 0 || width == 0) return 0;
+    const auto inside = [&](const Molecule& m) {
+        return m.position < pixels &&
+               InDisc(m.position % width, m.position / width, x, y, diameter);
+    };
+    surface.Lock();
+    for (std::uint32_t i = count; i-- > 0;) {
+        const Molecule& m = molecules[i];
+        // A molecule not drawn yet (after a count change) covers nothing.
+        if (inside(m) && surface.GetPixelValue(m.position) == m.pixel)
+            surface.SetPixelValue(m.position, m.under);
+    }
+    surface.Unlock();
+    Molecule* const first = molecules.get();
+    Molecule* const last = std::remove_if(first, first + count, inside);
+    const auto removed = static_cast<std::uint32_t>(first + count - last);
+    count -= removed;
+    return removed;
+}
+
 void MelveEngine::Resize(std::uint32_t width, std::uint32_t height) {
     const std::uint32_t oldWidth = surface.Width;
     if (width < oldWidth || height < surface.Height) {

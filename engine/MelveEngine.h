@@ -20,6 +20,9 @@ class File;
 enum class MoleculeKind : std::uint32_t { Normal = 0, Light = 1 };
 enum class KindChoice : std::uint32_t { Normal = 0, Light = 1, Mixed = 2 };
 
+// The most molecules a game holds (the count dialog accepts fewer than 100,000).
+inline constexpr std::uint32_t kMaxMolecules = 99999;
+
 // One molecule: five 32-bit fields, in this order.
 struct Molecule {
     std::uint32_t flags;     // bit 0: the kind (MoleculeKind); other bits 0
@@ -67,6 +70,26 @@ class MelveEngine {
     void RefreshColours();
     // Replaces the molecule set; raises "Not enough memory for requested molecule number".
     void SetMoleculeCount(std::uint32_t newCount, KindChoice choice);
+    // The pixels of the disc of the given diameter centred on pixel (x, y), clipped to the
+    // playfield, row by row, into out (cleared first). A diameter below 1 gives none.
+    void DiscPositions(std::int32_t x, std::int32_t y, std::int32_t diameter,
+                       std::vector<std::uint32_t>& out) const;
+    // Keeps only the positions whose pixel is empty (0), each once. Locks the surface itself.
+    void KeepEmptyPositions(std::vector<std::uint32_t>& positions);
+    // Appends a molecule at each position on the playfield, in order, while the count stays at
+    // most kMaxMolecules; the kind follows choice, Mixed alternating Normal and Light by
+    // startIndex + i (even: Normal). Each takes its pixel as its under and is drawn. The other
+    // molecules keep their order. Returns how many were added. The surface is unlocked; raises
+    // "Not enough memory for requested molecule number" and then leaves the set as it was.
+    std::uint32_t AddMolecules(const std::vector<std::uint32_t>& positions, KindChoice choice,
+                               std::uint32_t startIndex);
+    // Removes every molecule within the disc of DiscPositions, writing back the under of each
+    // that is drawn (latest first, so stacked ones restore the picture); the rest keep their
+    // order. Returns how many were removed. The surface is unlocked.
+    std::uint32_t RemoveMoleculesIn(std::int32_t x, std::int32_t y, std::int32_t diameter);
+    // Whether the pixel at (column, row) lies within that disc.
+    static bool InDisc(std::int64_t column, std::int64_t row, std::int32_t x, std::int32_t y,
+                       std::int32_t diameter);
     // Grows the playfield keeping every molecule's row and column; shrinking is refused.
     void Resize(std::uint32_t width, std::uint32_t height);
 

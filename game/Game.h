@@ -71,6 +71,13 @@ inline constexpr std::uint32_t kQuitRequestMsg = platform::WM_USER + 10;
 inline constexpr std::uint32_t kCloseQueryMsg = platform::WM_USER + 11;
 inline constexpr std::uint32_t kCloseAnswerMsg = platform::WM_USER + 12;
 
+// A toolbox tool that pours molecules onto the empty pixels of a disc, or drains those in it.
+struct LiquidTool {
+    enum class Action { Pour, Drain };
+    Action action;
+    std::int32_t Size;  // the disc's diameter
+};
+
 class Game {
   public:
     // Main thread. Returns with the game thread running and its message queue made, so that
@@ -238,6 +245,13 @@ class Game {
     FilterTool Filter;
     LightFilterTool LightFilter;
     NormalFilterTool NormalFilter;
+    // Pour and Drain: not drawing tools (they move molecules, not paint); the current one, if any,
+    // instead of CurrentTool. Each keeps its own disc diameter for the size box.
+    LiquidTool Pour{LiquidTool::Action::Pour, 9};
+    LiquidTool Drain{LiquidTool::Action::Drain, 15};
+    LiquidTool* CurrentLiquid = nullptr;
+    // Counts the molecules poured in this game, so that a Mixed pour alternates across strokes.
+    std::uint32_t Poured = 0;
     // Feeds mouse input to CurrentTool (cursor, locks, the fill-call-read-back protocol).
     ToolDriver Driver;
 

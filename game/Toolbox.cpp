@@ -18,6 +18,8 @@ constexpr int kSizeBox = 1012;
 constexpr int kPauseBox = 1045;
 constexpr int kDensBox = 1039;
 constexpr int kFilterBox = 1040;
+constexpr int kPourButton = 1046;
+constexpr int kDrainButton = 1047;
 
 constexpr std::uintptr_t kPauseCommand = 40018;
 constexpr std::uintptr_t kDensitiesCommand = 40011;
@@ -45,6 +47,10 @@ constexpr ToolTip kToolTips[] = {
     {1020,
      "NF: normal filter - lets Light molecules through and holds Normal ones (size: pen "
      "width)"},
+    {kPourButton,
+     "Pour: pours liquid of the kind last chosen in the count dialog onto the empty pixels "
+     "under the pen (size: diameter)"},
+    {kDrainButton, "Drain: removes liquid under the pen, leaving the picture (size: diameter)"},
     {kSizeBox, "Size of the current tool: type a number and press Enter"},
     {kPauseBox, "Pause: stops and starts the liquid (P)"},
     {kDensBox, "Dens: Liquid Densities - lets Light molecules rise through other liquid (L)"},
@@ -63,10 +69,14 @@ void SetCheck(platform::WindowHandle dialog, int id, bool on) {
 // Enter in the toolbox: a number typed in the size box becomes the current tool's size (the
 // next press clamps it, as for any size). A box without a number shows the tool's size again.
 void TakeTypedSize(Game& game) {
-    if (!game.CurrentTool) return;
+    if (!game.CurrentTool && !game.CurrentLiquid) return;
     bool ok = false;
     const std::int32_t size = Host().GetDlgItemInt(game.Toolbox, kSizeBox, &ok, true);
-    if (ok) game.CurrentTool->Size = size;
+    if (!ok) return;
+    if (game.CurrentLiquid)
+        game.CurrentLiquid->Size = size;
+    else
+        game.CurrentTool->Size = size;
 }
 
 }  // namespace
@@ -136,17 +146,30 @@ void Game::SyncToolbox() {
         {1018, &Line},         {1014, &Cap},    {1019, &Filter},   {1021, &LightFilter},
         {1020, &NormalFilter}, {1017, &UpPump}, {1015, &LeftPump}, {1016, &RightPump},
     };
+    bool found = false;
     for (const Button& button : buttons) {
         if (host.IsDlgButtonChecked(Toolbox, button.id) == platform::BST_CHECKED) {
             CurrentTool = button.tool;
+            CurrentLiquid = nullptr;
+            found = true;
             break;
         }
     }
+    if (!found) {
+        if (host.IsDlgButtonChecked(Toolbox, kPourButton) == platform::BST_CHECKED) {
+            CurrentTool = nullptr;
+            CurrentLiquid = &Pour;
+        } else if (host.IsDlgButtonChecked(Toolbox, kDrainButton) == platform::BST_CHECKED) {
+            CurrentTool = nullptr;
+            CurrentLiquid = &Drain;
+        }
+    }
     const platform::WindowHandle sizeBox = host.GetDlgItem(Toolbox, kSizeBox);
-    if (CurrentTool) {
+    if (CurrentTool || CurrentLiquid) {
         host.EnableWindow(sizeBox, true);
         // Each tool keeps its own size.
-        if (!host.SetDlgItemInt(Toolbox, kSizeBox, CurrentTool->Size, true))
+        const std::int32_t size = CurrentLiquid ? CurrentLiquid->Size : CurrentTool->Size;
+        if (!host.SetDlgItemInt(Toolbox, kSizeBox, size, true))
             throw Error(kSource, __LINE__, nullptr);
     } else {
         host.EnableWindow(sizeBox, false);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Error.h"
+#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "game/Names.h"
 #include "game/PictureCommands.h"
@@ -112,9 +113,60 @@ void DriveTool(Game& game, bool withTool, const std::function<void()>& drive) {
         drive();
 }
 
+// The largest disc Pour and Drain take.
+constexpr std::int32_t kMaxLiquidSize = 256;
+
+// Pour or Drain at one mouse message: the current one's disc about the pen. Ends a running
+// calibration (the player chose the molecules now), as a confirmed count does, and shows the
+// new count in an open count dialog.
+void ApplyLiquid(Game& game, const MouseEvent& event) {
+    auto& host = Host();
+    LiquidTool& tool = *game.CurrentLiquid;
+    const std::int32_t typed = ReadToolSize(game);
+    const std::int32_t size = std::clamp(typed, MinToolSize, kMaxLiquidSize);
+    tool.Size = size;
+    if (size != typed) WriteToolSize(game, size);
+    MelveEngine& engine = *game.Engine;
+    const std::uint32_t before = engine.count;
+    if (tool.action == LiquidTool::Action::Pour) {
+        static thread_local std::vector<std::uint32_t> positions;
+        engine.DiscPositions(event.x, event.y, size, positions);
+        engine.KeepEmptyPositions(positions);
+        game.Poured += engine.AddMolecules(positions, game.CountKind, game.Poured);
+    } else {
+        engine.RemoveMoleculesIn(event.x, event.y, size);
+    }
+    if (game.Rate.Calibrating) {
+        game.Rate.Calibrating = false;
+        if (game.CalibrationDialog) {
+            host.DestroyWindow(game.CalibrationDialog);
+            game.CalibrationDialog = platform::kNoWindow;
+        }
+        if (game.CountDialog) {
+            host.CheckDlgButton(game.CountDialog, count_dialog::kCalibrateBox,
+                                platform::BST_UNCHECKED);
+            host.PostMessage(game.CountDialog, platform::WM_COMMAND, count_dialog::kCalibrateBox,
+                             0);
+        }
+    }
+    if (engine.count != before && game.CountDialog)
+        host.SetDlgItemInt(game.CountDialog, count_dialog::kNumberEdit,
+                           static_cast<std::int32_t>(engine.count), false);
+}
+
 void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     auto& host = Host();
     game.Drawing = true;
+    if (game.CurrentLiquid) {  // a pour or drain stroke: one undo step from press to release
+        game.RecordUndoStep();
+        game.Changed.store(true);
+        const MouseEvent event = ReadMouse(game, wParam, lParam);
+        ApplyLiquid(game, event);
+        game.CursorX = event.x;
+        game.CursorY = event.y;
+        if (game.Paused) game.RedrawFrame();
+        return;
+    }
     if (game.CurrentTool) {  // a stroke
         game.RecordUndoStep();
         game.Changed.store(true);
@@ -142,6 +194,9 @@ void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
 
 void MouseMove(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     const MouseEvent event = ReadMouse(game, wParam, lParam);
+    // Pour and Drain act at every move with the button held; the cursor follows as it does
+    // without a tool, and a paused game is shown again below.
+    if (game.CurrentLiquid && game.Drawing) ApplyLiquid(game, event);
     const bool drawing = game.Drawing && game.CurrentTool;
     const std::int32_t size = drawing ? ReadToolSize(game) : 0;
     LocksToDriver(game);
@@ -158,6 +213,7 @@ void MouseMove(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
 void ButtonUp(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {
     game.Drawing = false;
     Host().ClipCursor(nullptr);
+    if (game.CurrentLiquid) return;
     const MouseEvent event = ReadMouse(game, wParam, lParam);
     const std::int32_t size = game.CurrentTool ? ReadToolSize(game) : 0;
     LocksToDriver(game);

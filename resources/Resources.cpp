@@ -161,11 +161,11 @@ constexpr DialogTemplate kCalibrationDialog{
     12,
     kCalibrationControls};
 
-// Toolbox: the eight tool buttons are one radio group.
+// Toolbox: the eight tool buttons and Pour and Drain below them are one radio group.
 constexpr std::uint32_t kToolButton = kCentred;
 
 constexpr ControlTemplate kToolboxControls[] = {
-    {1012, CK::Edit, "", 1, 67, 32, 12, kDigitsOnly | kCentred | kBorder | kTabStop},
+    {1012, CK::Edit, "", 1, 83, 32, 12, kDigitsOnly | kCentred | kBorder | kTabStop},
     {1014, CK::PushLikeAutoRadioButton, "Cap", 17, 1, 16, 16, kToolButton | kGroupStart},
     {1015, CK::PushLikeAutoRadioButton, "LP", 17, 33, 16, 16, kToolButton},
     {1016, CK::PushLikeAutoRadioButton, "RP", 17, 49, 16, 16, kToolButton},
@@ -174,13 +174,15 @@ constexpr ControlTemplate kToolboxControls[] = {
     {1019, CK::PushLikeAutoRadioButton, "Filt", 1, 17, 16, 16, kToolButton},
     {1020, CK::PushLikeAutoRadioButton, "NF", 1, 33, 16, 16, kToolButton},
     {1021, CK::PushLikeAutoRadioButton, "LF", 1, 49, 16, 16, kToolButton},
-    {1039, CK::AutoCheckBox, "Dens", 1, 92, 32, 10, kTabStop | kGroupStart},
-    {1040, CK::AutoCheckBox, "Filter", 1, 101, 31, 10, kTabStop},
-    {1045, CK::AutoCheckBox, "Pause", 1, 83, 33, 10, kTabStop},
+    {1046, CK::PushLikeAutoRadioButton, "Pour", 1, 65, 16, 16, kToolButton},
+    {1047, CK::PushLikeAutoRadioButton, "Drain", 17, 65, 16, 16, kToolButton},
+    {1039, CK::AutoCheckBox, "Dens", 1, 108, 32, 10, kTabStop | kGroupStart},
+    {1040, CK::AutoCheckBox, "Filter", 1, 117, 31, 10, kTabStop},
+    {1045, CK::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
 };
 
 constexpr DialogTemplate kToolboxDialog{
-    111, "Toolbox",       35, 111, kDlgVisible | kDlgCaption | kDlgToolWindow, kSansSerif,
+    111, "Toolbox",       35, 127, kDlgVisible | kDlgCaption | kDlgToolWindow, kSansSerif,
     8,   kToolboxControls};
 
 // Installation.

@@ -88,10 +88,10 @@ const std::vector<DialogCase>& DialogCases() {
         {111,
          "Toolbox",
          35,
-         111,
+         127,
          "MS Sans Serif",
          8,
-         {1012, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1039, 1040, 1045}},
+         {1012, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1046, 1047, 1039, 1040, 1045}},
         {117, "Installation complete!", 169, 70, "MS Sans Serif", 8, {1, 2, -1, 1032, 1033, 1034}},
         {118,
          "Set Molecule colours ...",
@@ -162,7 +162,7 @@ TEST(DialogTemplates, WindowStyles) {
 TEST(DialogTemplates, RadioGroups) {
     using Groups = std::vector<std::vector<int>>;
     EXPECT_EQ(RadioGroups(*FindDialog(111)),
-              (Groups{{1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021}}));
+              (Groups{{1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1046, 1047}}));
     EXPECT_EQ(RadioGroups(*FindDialog(106)), (Groups{{1035, 1036, 1037}}));
     EXPECT_EQ(RadioGroups(*FindDialog(118)), (Groups{{1040, 1041}}));
     for (int id : {103, 107, 117}) EXPECT_TRUE(RadioGroups(*FindDialog(id)).empty()) << id;
@@ -191,11 +191,16 @@ TEST(DialogTemplates, ControlsSpotChecked) {
         {106, 1037, ControlKind::AutoRadioButton, "Mixed", 7, 64, 35, 10, 0},
         {106, 1038, ControlKind::StaticText, "Colour of molecules to add (if any):", 7, 54, 109, 8,
          kGroupStart},
-        {111, 1012, ControlKind::Edit, "", 1, 67, 32, 12,
+        // The toolbox: Pour and Drain are a row below the eight tools, the rest moved down.
+        {111, 1012, ControlKind::Edit, "", 1, 83, 32, 12,
          kDigitsOnly | kCentred | kBorder | kTabStop},
         {111, 1017, ControlKind::PushLikeAutoRadioButton, "UP", 17, 17, 16, 16, kCentred},
         {111, 1018, ControlKind::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16, kCentred},
-        {111, 1045, ControlKind::AutoCheckBox, "Pause", 1, 83, 33, 10, kTabStop},
+        {111, 1046, ControlKind::PushLikeAutoRadioButton, "Pour", 1, 65, 16, 16, kCentred},
+        {111, 1047, ControlKind::PushLikeAutoRadioButton, "Drain", 17, 65, 16, 16, kCentred},
+        {111, 1045, ControlKind::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
+        {111, 1039, ControlKind::AutoCheckBox, "Dens", 1, 108, 32, 10, kTabStop | kGroupStart},
+        {111, 1040, ControlKind::AutoCheckBox, "Filter", 1, 117, 31, 10, kTabStop},
         {117, 1034, ControlKind::AutoCheckBox, "Play game now!", 7, 53, 66, 10, 0},
         {118, 1042, ControlKind::StaticFrame, "", 7, 27, 108, 99, kNotify | kGroupStart},
         {118, 1044, ControlKind::PushButton, "Default", 118, 114, 50, 14, kTabStop},
