@@ -78,7 +78,9 @@ TEST(EnginePour, PourAndDrainOnARunningGameKeepTheOthersInOrder) {
         ASSERT_EQ(added, positions.size());
         ASSERT_EQ(s.engine.count, before.size() + added);
         for (std::size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(std::memcmp(&s.Mol(i), &before[i], sizeof(Molecule)), 0) << i;
+            EXPECT_EQ(
+                std::memcmp(&s.Mol(static_cast<std::uint32_t>(i)), &before[i], sizeof(Molecule)), 0)
+                << i;
         for (std::uint32_t k = 0; k < added; ++k) {
             const Molecule& m = s.Mol(static_cast<std::uint32_t>(before.size() + k));
             const bool light = (1 + k) % 2 == 1;  // Mixed alternates from the start index

@@ -79,6 +79,14 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
         return Around(now, a, 3) == Around(before, a, 3) &&
                Around(now, b, 3) == Around(before, b, 3);
     }));
+
+    // Each stroke is one undo step: the drain, then the pour, go back; redo pours again.
+    w.Tap(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start + 42; }));
+    w.Tap(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start; }));
+    w.Tap(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start + 42; }));
 }
 
 TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
@@ -86,13 +94,13 @@ TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     const std::uint32_t start = w.game->Engine->count;
     ConfirmCount(w, "99990", 1036);  // Light
     ASSERT_EQ(w.game->CountKind, KindChoice::Light);
-    w.Choose(1, "Pause Game");  // runs
+    w.Choose(2, "Pause Game");  // runs
     ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
     w.Click(kPour);
     ASSERT_TRUE(PumpUntil([&] { return w.game->CurrentLiquid == &w.game->Pour; }));
     w.Drag({{300, 300}, {320, 300}, {340, 300}});
     ASSERT_TRUE(w.Settle());
-    w.Choose(1, "Pause Game");
+    w.Choose(2, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     ASSERT_TRUE(w.Settle());
     const MelveEngine& engine = *w.game->Engine;
@@ -105,14 +113,14 @@ TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     }
 
     // Draining while it runs takes molecules away, and the game goes on.
-    w.Choose(1, "Pause Game");
+    w.Choose(2, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));
     w.Click(kDrain);
     ASSERT_TRUE(PumpUntil([&] { return w.SizeText() == "15"; }));
     w.SizeBox()->setText("900");  // clamped to the largest disc
     w.Drag({{4, 4}});             // where the molecules of the count change start
     ASSERT_TRUE(w.Settle());
-    w.Choose(1, "Pause Game");
+    w.Choose(2, "Pause Game");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     ASSERT_TRUE(w.Settle());
     EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "256"; }));
