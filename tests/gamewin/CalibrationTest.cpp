@@ -201,36 +201,6 @@ TEST(Calibration, AFastMachineEndsAtTheLargestCount) {
     EXPECT_TRUE(PumpUntil([&] { return run.game()->CalibrationDialog == platform::kNoWindow; }));
 }
 
-QWidget* VisibleWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == title) return w;
-    return nullptr;
-}
-
-// Opens the count dialog, sets "Choose value based on this system" and, without it, the number,
-// and presses OK; waits for the dialog to close.
-void ConfirmCountDialog(Game* game, bool calibrate, const QString& number = {}) {
-    const QString caption = QStringLiteral("Set Number of Molecules ...");
-    PostCommand(game, 40020);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
-    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
-    const auto control = [&](int id) {
-        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
-    };
-    auto* box = qobject_cast<QAbstractButton*>(control(1007));
-    auto* edit = qobject_cast<QLineEdit*>(control(1006));
-    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
-    ASSERT_TRUE(box && edit && ok);
-    if (box->isChecked() != calibrate) QTest::mouseClick(box, Qt::LeftButton);
-    ASSERT_EQ(box->isChecked(), calibrate);
-    if (!calibrate) {
-        ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
-        edit->setText(number);
-    }
-    QTest::mouseClick(ok, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
-}
-
 TEST(Calibration, ChoosingTheValueInTheCountDialogRunsTheSameSearch) {
     // 60 Hz up to the edge, 50 frames a second above it, and 10 from 20,000 molecules.
     std::atomic<std::uint32_t> edge{2000};

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -71,6 +75,37 @@ inline std::uint64_t FramesShown(platform::WindowHandle window) {
 // Posts a menu command to a game's window, as a click in its menu does.
 inline void PostCommand(Game* game, int id) {
     GuiHost().PostMessage(game->Window, platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+}
+
+// The visible top-level window with this title, if any.
+inline QWidget* VisibleWindowTitled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// Opens the count dialog, sets "Choose value based on this system" and, without it, the number,
+// and presses OK; waits for the dialog to close.
+inline void ConfirmCountDialog(Game* game, bool calibrate, const QString& number = {}) {
+    const QString caption = QStringLiteral("Set Number of Molecules ...");
+    PostCommand(game, 40020);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
+    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
+    const auto control = [&](int id) {
+        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
+    };
+    auto* box = qobject_cast<QAbstractButton*>(control(1007));
+    auto* edit = qobject_cast<QLineEdit*>(control(1006));
+    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
+    ASSERT_TRUE(box && edit && ok);
+    if (box->isChecked() != calibrate) QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(box->isChecked(), calibrate);
+    if (!calibrate) {
+        ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
+        edit->setText(number);
+    }
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
 }
 
 namespace fs = std::filesystem;

@@ -32,32 +32,6 @@ bool MenuEnabled(platform::MenuHandle bar, int id) {
     return false;
 }
 
-QWidget* VisibleWindowTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == title) return w;
-    return nullptr;
-}
-
-// The count dialog, opened and confirmed with a number.
-void ConfirmCount(Game* game, const QString& number) {
-    const QString caption = QStringLiteral("Set Number of Molecules ...");
-    PostCommand(game, 40020);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
-    const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
-    const auto control = [&](int id) {
-        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
-    };
-    auto* box = qobject_cast<QAbstractButton*>(control(1007));
-    auto* edit = qobject_cast<QLineEdit*>(control(1006));
-    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
-    ASSERT_TRUE(box && edit && ok);
-    if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
-    edit->setText(number);
-    QTest::mouseClick(ok, Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) == nullptr; }));
-}
-
 // What the test follows of a game between steps.
 struct Seen {
     std::uint32_t width, count;
@@ -117,7 +91,7 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     post(platform::WM_LBUTTONUP, 0, 200, 100);
     ASSERT_TRUE(waitFor(stroked));
     ASSERT_TRUE(PumpUntil([&] { return MenuEnabled(game->Menu, kUndoCommand); }));
-    ASSERT_NO_FATAL_FAILURE(ConfirmCount(game, "250"));
+    ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(game, false, "250"));
     ASSERT_TRUE(waitFor(counted));
     PostCommand(game, 40007);  // 800x600
     ASSERT_TRUE(waitFor(expanded));
