@@ -1,5 +1,7 @@
 #include "app/Scene.h"
 
+#include <cstdio>
+
 #include "core/Error.h"
 #include "platform/File.h"
 #include "tools/ToolDriver.h"
@@ -32,6 +34,33 @@ void SaveScene(MelveEngine& engine, const std::string& path) {
     if (!out) throw Error("winmain", __LINE__, nullptr);
     engine.Save(out->file(), false);
     if (!out->Commit()) throw Error("winmain", __LINE__, nullptr);
+}
+
+int WriteScenes(int argc, char** argv, std::span<const NamedScene> scenes,
+                const std::function<void(const std::filesystem::path&)>& more) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argc > 0 ? argv[0] : "maker");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    try {
+        std::filesystem::create_directories(dir);
+        for (const NamedScene& scene : scenes) {
+            HeadlessGame game;
+            scene.paint(game);
+            SaveScene(*game.engine, (dir / (std::string(scene.name) + ".kivogame")).string());
+        }
+        if (more) more(dir);
+    } catch (const Error& e) {
+        char text[Error::kMessageSize];
+        e.ToString(text, sizeof text);
+        std::fprintf(stderr, "%s\n", text);
+        return 1;
+    } catch (const std::exception& e) {  // the folder could not be made
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace kivo

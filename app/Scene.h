@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/Headless.h"
 #include "engine/MelveEngine.h"
 #include "surface/PixelSurface.h"
 #include "tools/Tools.h"
@@ -30,5 +34,17 @@ void FillRectangle(MelveEngine& engine, const PixelSurface& surface, std::uint32
 
 // Saves the whole game to path, replacing a previous file only once complete; raises Error.
 void SaveScene(MelveEngine& engine, const std::string& path);
+
+// A scene of a maker program: its file name without ".kivogame" and what paints it on a new game.
+struct NamedScene {
+    const char* name;
+    void (*paint)(HeadlessGame&);
+};
+
+// The main of a maker program, "PROGRAM DIR": makes DIR, paints every scene on a new game and
+// saves it as DIR/name.kivogame, then calls more(DIR) when given. Returns the exit code: 2 for a
+// wrong command line, 1 after a failure (its text on standard error), else 0.
+int WriteScenes(int argc, char** argv, std::span<const NamedScene> scenes,
+                const std::function<void(const std::filesystem::path&)>& more = {});
 
 }  // namespace kivo

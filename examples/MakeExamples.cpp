@@ -184,29 +184,11 @@ void Waterworks(HeadlessGame& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    const fs::path dir = argv[1];
-    const std::pair<const char*, void (*)(HeadlessGame&)> examples[] = {
+    const NamedScene examples[] = {
         {"pump-loop", PumpLoop},
         {"separating-filter", SeparatingFilter},
         {"liquid-densities", LiquidDensities},
         {"waterworks-1600x1200", Waterworks},
     };
-    try {
-        fs::create_directories(dir);
-        for (const auto& [name, paint] : examples) {
-            HeadlessGame game;
-            paint(game);
-            SaveScene(*game.engine, (dir / (std::string(name) + ".kivogame")).string());
-        }
-    } catch (const Error& e) {
-        char text[Error::kMessageSize];
-        e.ToString(text, sizeof text);
-        std::fprintf(stderr, "%s\n", text);
-        return 1;
-    }
-    return 0;
+    return WriteScenes(argc, argv, examples);
 }

@@ -104,32 +104,15 @@ void Depth(const fs::path& path, int bpp) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    const fs::path dir = argv[1];
-    const std::pair<const char*, void (*)(HeadlessGame&)> scenes[] = {
+    const NamedScene scenes[] = {
         {"pour", Pour},
         {"pumps", Pumps},
         {"filters", Filters},
         {"densities", Densities},
         {"erased-edge", ErasedEdge},
     };
-    try {
-        fs::create_directories(dir);
-        for (const auto& [name, paint] : scenes) {
-            HeadlessGame game;
-            paint(game);
-            SaveScene(*game.engine, (dir / (std::string(name) + ".kivogame")).string());
-        }
+    return WriteScenes(argc, argv, scenes, [](const fs::path& dir) {
         Depth(dir / "depth16.kivogame", 16);
         Depth(dir / "depth32.kivogame", 32);
-    } catch (const Error& e) {
-        char text[Error::kMessageSize];
-        e.ToString(text, sizeof text);
-        std::fprintf(stderr, "%s\n", text);
-        return 1;
-    }
-    return 0;
+    });
 }
