@@ -23,6 +23,7 @@
 #include "platform/Types.h"
 #include "platform/WindowHost.h"
 #include "prefs/Preferences.h"
+#include "resources/Ids.h"
 #include "surface/PixelSurface.h"
 #include "tools/ToolDriver.h"
 #include "tools/Tools.h"
@@ -35,27 +36,6 @@ extern std::atomic<bool> DebugMode;
 
 // Where menus, dialogs and accelerators come from (one program image: a nominal handle).
 using ModuleHandle = std::uintptr_t;
-
-// Resource ids and command ids the game uses.
-inline constexpr int kGameMenuResource = 102;
-inline constexpr int kAboutDialog = 103;
-inline constexpr int kAcceleratorResource = 105;
-inline constexpr int kCountDialog = 106;
-inline constexpr int kCalibrationNotice = 107;
-inline constexpr int kToolboxDialog = 111;
-inline constexpr int kInstallDialog = 117;
-inline constexpr int kColoursDialog = 118;
-
-inline constexpr std::uint16_t kCountDialogClosed = 1008;    // thread command, lParam 1 OK
-inline constexpr std::uint16_t kColoursDialogClosed = 1043;  // thread command, lParam indices
-inline constexpr std::uint16_t kLoadGameCommand = 40012;     // thread command and menu command
-inline constexpr int kQuickLoadCommand = 40023;              // the "Quick load" item
-inline constexpr int kFirstQuickLoadId = 39999;              // then downwards
-inline constexpr int kExamplesCommand = 40032;               // the "Examples" item
-inline constexpr int kFirstExampleId = 40100;                // then upwards, one per example
-inline constexpr int kMaxExamples = 100;
-inline constexpr int kUndoCommand = 40050;
-inline constexpr int kRedoCommand = 40051;
 
 inline constexpr const char* kMainWindowClass = "MainWndClass";
 inline constexpr std::int32_t kPlayfieldWidth = 640;
@@ -82,8 +62,8 @@ class Game {
   public:
     // Main thread. Returns with the game thread running and its message queue made, so that
     // ThreadId can be posted to at once. Raises Error (source file "Game") on failure.
-    // loadPath: the file that thread command 40012 then loads (the game keeps its name until
-    // the load has succeeded).
+    // loadPath: the file that the thread command kLoadGame then loads (the game keeps its name
+    // until the load has succeeded).
     Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
          std::int32_t showCommand, const char* loadPath = nullptr);
     // Stop, then the tools (reverse order) and Prefs (Close; a failure is not reported).
@@ -110,7 +90,7 @@ class Game {
     // A frame without Step: the molecules drawn over what the tools have just painted.
     void RedrawFrame();
     void FitWindow();
-    // Full Screen (40010): on or off; a refused request is shown as a message.
+    // Full Screen: on or off; a refused request is shown as a message.
     void ToggleFullScreen();
     // Client pixels per playfield pixel: Scale, or 1 in full screen (the display fits the
     // playfield to the screen and maps positions back to it).
@@ -139,9 +119,9 @@ class Game {
 
     // The thread commands (WM_COMMAND without a window).
     void ThreadCommand(std::uint16_t id, std::intptr_t lParam);
-    void CountDialogClosed(std::intptr_t lParam);    // 1008
-    void ColoursDialogClosed(std::intptr_t lParam);  // 1043
-    // 40012: the file the game was opened with, or else the file named in Name.
+    void CountDialogClosed(std::intptr_t lParam);    // command::kCountDialogClosed
+    void ColoursDialogClosed(std::intptr_t lParam);  // command::kColoursDialogClosed
+    // command::kLoadGame: the file the game was opened with, or else the file named in Name.
     void LoadGameFile();
     // Loads a game file into a fresh surface and engine and puts them in place only when the
     // whole file has been read: a failed load is told and changes nothing, name included.
@@ -264,7 +244,7 @@ class Game {
     std::atomic<bool> Changed{false};
     // Name is the file the game was last loaded from or saved to (a question's Yes saves there).
     bool Named = false;
-    // The file the main thread opened this game with, until thread command 40012 takes it.
+    // The file the main thread opened this game with, until the thread command kLoadGame takes it.
     std::string StartLoad;
     // The kind of molecules last chosen in the count dialog, offered when it opens again.
     KindChoice CountKind = KindChoice::Mixed;
@@ -284,7 +264,7 @@ class Game {
         bool operator==(const DisplayMode&) const = default;
     };
     std::optional<DisplayMode> DisplaySeen;
-    // The "Examples" submenu and the examples' paths, by entry (kFirstExampleId + index).
+    // The "Examples" submenu and the examples' paths, by entry (command::kFirstExample + index).
     platform::MenuHandle ExamplesMenu = 0;
     std::vector<std::string> ExamplePaths;
     // This game's undo and redo lists.

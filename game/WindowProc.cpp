@@ -15,6 +15,7 @@
 #include "game/PictureCommands.h"
 #include "platform/Clock.h"
 #include "platform/DisplayDriver.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -24,7 +25,6 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 
-constexpr int kSizeBox = 1012;
 // A display mode switch is given this long to settle before the display is rebuilt.
 constexpr std::uint32_t kDisplaySettleMs = 3000;
 
@@ -35,10 +35,10 @@ struct ExpandSize {
     std::uint32_t height;
 };
 constexpr ExpandSize kExpandSizes[] = {
-    {40007, 800, 600},
-    {40008, 1024, 768},
-    {40017, 1280, 1024},
-    {40015, 1600, 1200},
+    {command::kExpandTo800x600, 800, 600},
+    {command::kExpandTo1024x768, 1024, 768},
+    {command::kExpandTo1280x1024, 1280, 1024},
+    {command::kExpandTo1600x1200, 1600, 1200},
 };
 
 // The display mode as the surface's display object reports it.
@@ -58,12 +58,13 @@ Game::DisplayMode CurrentDisplayMode(PixelSurface& surface) {
 // The number in the toolbox's size box; 0 when it holds none.
 std::int32_t ReadToolSize(Game& game) {
     bool ok = false;
-    const std::int32_t size = Host().GetDlgItemInt(game.Toolbox, kSizeBox, &ok, true);
+    const std::int32_t size =
+        Host().GetDlgItemInt(game.Toolbox, control::toolbox::kSizeBox, &ok, true);
     return ok ? size : 0;
 }
 
 void WriteToolSize(Game& game, std::int32_t size) {
-    if (!Host().SetDlgItemInt(game.Toolbox, kSizeBox, size, true))
+    if (!Host().SetDlgItemInt(game.Toolbox, control::toolbox::kSizeBox, size, true))
         throw Error(kSource, __LINE__, nullptr);
 }
 
@@ -143,14 +144,14 @@ void ApplyLiquid(Game& game, const MouseEvent& event) {
             game.CalibrationDialog = platform::kNoWindow;
         }
         if (game.CountDialog) {
-            host.CheckDlgButton(game.CountDialog, count_dialog::kCalibrateBox,
+            host.CheckDlgButton(game.CountDialog, control::count::kCalibrateBox,
                                 platform::BST_UNCHECKED);
-            host.PostMessage(game.CountDialog, platform::WM_COMMAND, count_dialog::kCalibrateBox,
+            host.PostMessage(game.CountDialog, platform::WM_COMMAND, control::count::kCalibrateBox,
                              0);
         }
     }
     if (engine.count != before && game.CountDialog)
-        host.SetDlgItemInt(game.CountDialog, count_dialog::kNumberEdit,
+        host.SetDlgItemInt(game.CountDialog, control::count::kNumberEdit,
                            static_cast<std::int32_t>(engine.count), false);
 }
 
@@ -424,41 +425,41 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
         host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
     };
     switch (id) {
-        case 40001:  // Quit: the main thread asks the changed games, then ends every game
+        case command::kQuit:  // Quit: the main thread asks the changed games, then ends every game
             if (!platform::PostThreadMessage(MainThreadId, kQuitRequestMsg, 0, 0))
                 throw Error(kSource, __LINE__, "The quit message could not be posted");
             break;
-        case 40002:
+        case command::kAbout:
             ShowAbout();
             break;
-        case 40003:  // Double Size
+        case command::kDoubleSize:  // Double Size
             Scale = 3 - Scale;
             FitWindow();
             break;
-        case 40007:
-        case 40008:
-        case 40017:
-        case 40015:
+        case command::kExpandTo800x600:
+        case command::kExpandTo1024x768:
+        case command::kExpandTo1280x1024:
+        case command::kExpandTo1600x1200:
             for (const ExpandSize& size : kExpandSizes)
                 if (size.id == id) expand(size.width, size.height);
             break;
-        case 40010:  // Full Screen
+        case command::kFullScreen:  // Full Screen
             ToggleFullScreen();
             break;
-        case 40011:  // Liquid Densities
+        case command::kLiquidDensities:  // Liquid Densities
             Engine->densities = !Engine->densities;
             SyncToolboxChecks();
             break;
-        case kLoadGameCommand:
+        case command::kLoadGame:
             OpenLoadDialog();
             break;
-        case 40013:
+        case command::kSaveGame:
             SaveGame();
             break;
-        case 40014:  // Contents
+        case command::kHelpContents:  // Contents
             ShowHelp();
             break;
-        case 40016:  // New Game
+        case command::kNewGame:  // New Game
             if (Surface->FullScreen) {
                 Surface->SetFullScreen(false);
                 FitWindow();
@@ -467,47 +468,48 @@ void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
                                              platform::SW_SHOWNORMAL, 0))
                 throw Error(kSource, __LINE__, "The new game could not be asked for");
             break;
-        case kUndoCommand:
+        case command::kUndo:
             Undo();
             break;
-        case kRedoCommand:
+        case command::kRedo:
             Redo();
             break;
-        case 40018:  // Pause Game
+        case command::kPauseGame:  // Pause Game
             Paused = !Paused;
             SyncToolboxChecks();
             // The picture stands still from here: shown again, it says how to go on.
             if (Paused) host.InvalidateRect(Window, nullptr, false);
             break;
-        case 40019:  // Close Game, after the question for a changed game
+        case command::kCloseGame:  // Close Game, after the question for a changed game
             if (!MayDiscard()) break;
             Changed.store(false);
             host.PostQuitMessage(0);
             break;
-        case 40020:
-            openModeless(CountDialog, kCountDialog, &Game::CountDialogProc);
+        case command::kChangeMoleculeCount:
+            openModeless(CountDialog, resource::kCountDialog, &Game::CountDialogProc);
             break;
-        case 40024:  // Filter
+        case command::kFilter:  // Filter
             Engine->filterOpen = !Engine->filterOpen;
             SyncToolboxChecks();
             break;
-        case 40025:
-            openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);
+        case command::kMoleculeColours:
+            openModeless(ColoursDialog, resource::kColoursDialog, &Game::ColoursDialogProc);
             break;
-        case kStepOneFrameCommand:
+        case command::kStepOneFrame:
             StepOneFrame(*this);
             break;
-        case kExportPictureCommand:
+        case command::kExportPicture:
             ExportPicture(*this);
             break;
-        case 40027:  // Use GDI Blitting only, for every game
+        case command::kGdiBlittingOnly:  // Use GDI Blitting only, for every game
             SetGdiOnly(!GdiOnly());
             RedrawFrame();
             break;
         default:
-            if (id >= kFirstExampleId && id < kFirstExampleId + kMaxExamples) {
-                LoadExample(static_cast<std::size_t>(id - kFirstExampleId));
-            } else if (id < 40000) {
+            if (id >= command::kFirstExample &&
+                id < command::kFirstExample + command::kMaxExamples) {
+                LoadExample(static_cast<std::size_t>(id - command::kFirstExample));
+            } else if (id <= command::kFirstQuickLoad) {
                 // A quick-load entry: its text names the file.
                 std::string file;
                 if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
