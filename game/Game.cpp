@@ -45,10 +45,10 @@ std::intptr_t GuardedToolboxProc(platform::WindowHandle dialog, std::uint32_t me
 
 Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
            std::int32_t showCommand, const char* loadPath)
-    : Prefs(platform::UserSettings()),
-      Instance(instance),
-      MainThreadId(mainThreadId),
-      ShowCommand(showCommand) {
+    : GameData(platform::UserSettings()) {
+    Instance = instance;
+    MainThreadId = mainThreadId;
+    ShowCommand = showCommand;
     if (name) {
         std::strncpy(Name, name, sizeof Name - 1);
         Name[sizeof Name - 1] = '\0';
