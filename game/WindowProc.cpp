@@ -248,6 +248,18 @@ void DropFiles(Game& game, std::uintptr_t wParam) {
     if (game.MayDiscard()) game.LoadFrom(path);
 }
 
+// Shows the playfield at the window's place on the screen (with the paused hint when paused).
+void Paint(Game& game, platform::WindowHandle window) {
+    auto& host = Host();
+    platform::DrawingContext* dc = host.BeginPaint(window);
+    if (game.Surface) {
+        const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
+        game.Surface->PausedHint = game.Paused;
+        game.Surface->Present(dc, origin.x, origin.y, game.ShownScale());
+    }
+    host.EndPaint(window, dc);
+}
+
 void DisplayChanged(Game& game) {
     if (!game.Surface || !game.Engine) return;
     // Only a real switch of the display mode needs time to settle; leaving or entering the
@@ -262,6 +274,169 @@ void DisplayChanged(Game& game) {
     // The picture is shown anew at its new size (full screen fits it to the screen), also
     // while the game is paused and presents no frames of its own.
     Host().InvalidateRect(game.Window, nullptr, false);
+}
+
+// ---- The commands of the game menu, by menu; each returns whether it knew the id ----
+
+// The two modeless dialogs, one of each at a time.
+void OpenModeless(Game& game, platform::WindowHandle& dialog, int templateId,
+                  platform::DialogProc proc) {
+    auto& host = Host();
+    if (dialog && host.IsWindow(dialog)) return;
+    dialog = host.CreateDialogParam(templateId, game.Window, std::move(proc),
+                                    reinterpret_cast<std::intptr_t>(&game));
+    if (!dialog) throw Error(kSource, __LINE__, nullptr);
+    host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
+}
+
+bool FileCommand(Game& game, int id) {
+    switch (id) {
+        case command::kNewGame:
+            if (game.Surface->FullScreen) {
+                game.Surface->SetFullScreen(false);
+                game.FitWindow();
+            }
+            if (!platform::PostThreadMessage(game.MainThreadId, platform::OpenGameMsg,
+                                             platform::SW_SHOWNORMAL, 0))
+                throw Error(kSource, __LINE__, "The new game could not be asked for");
+            return true;
+        case command::kLoadGame:
+            game.OpenLoadDialog();
+            return true;
+        case command::kSaveGame:
+            game.SaveGame();
+            return true;
+        case command::kExportPicture:
+            ExportPicture(game);
+            return true;
+        case command::kCloseGame:  // after the question for a changed game
+            if (!game.MayDiscard()) return true;
+            game.Changed.store(false);
+            Host().PostQuitMessage(0);
+            return true;
+        case command::kQuit:  // the main thread asks the changed games, then ends every game
+            if (!platform::PostThreadMessage(game.MainThreadId, kQuitRequestMsg, 0, 0))
+                throw Error(kSource, __LINE__, "The quit message could not be posted");
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The entries of File's two lists: an example, or a quick-load entry whose text names the file.
+bool ListedGameCommand(Game& game, int id) {
+    if (id >= command::kFirstExample && id < command::kFirstExample + command::kMaxExamples) {
+        game.LoadExample(static_cast<std::size_t>(id - command::kFirstExample));
+        return true;
+    }
+    if (id > command::kFirstQuickLoad) return false;
+    std::string file;
+    if (!Host().GetMenuString(game.QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
+        file.empty() || file.size() + 1 > sizeof game.Name)
+        return true;
+    if (game.MayDiscard()) game.LoadFrom(file);
+    return true;
+}
+
+bool EditCommand(Game& game, int id) {
+    switch (id) {
+        case command::kUndo:
+            game.Undo();
+            return true;
+        case command::kRedo:
+            game.Redo();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The four "Expand screen area to ..." sizes. The playfield cannot shrink: a size smaller in
+// either direction is greyed, and should it come anyway the engine's refusal is shown and the
+// game goes on as it was.
+void ExpandPlayfield(Game& game, std::uint32_t width, std::uint32_t height) {
+    PixelSurface& surface = *game.Surface;
+    const bool shrinks = width < surface.Width || height < surface.Height;
+    const std::uint32_t before[2] = {surface.Width, surface.Height};
+    if (!shrinks && (width != before[0] || height != before[1])) game.RecordUndoStep();
+    try {
+        game.Engine->Resize(width, height);
+    } catch (const Error& refusal) {
+        if (!shrinks) throw;
+        refusal.ShowMessage();
+        return;
+    }
+    if (game.Surface->Width != before[0] || game.Surface->Height != before[1])
+        game.Changed.store(true);
+    game.FitWindow();
+    game.UpdateExpandMenu();
+}
+
+bool OptionsCommand(Game& game, int id) {
+    for (const ExpandSize& size : kExpandSizes) {
+        if (size.id != id) continue;
+        ExpandPlayfield(game, size.width, size.height);
+        return true;
+    }
+    switch (id) {
+        case command::kPauseGame:
+            game.Paused = !game.Paused;
+            game.SyncToolboxChecks();
+            // The picture stands still from here: shown again, it says how to go on.
+            if (game.Paused) Host().InvalidateRect(game.Window, nullptr, false);
+            return true;
+        case command::kStepOneFrame:
+            StepOneFrame(game);
+            return true;
+        case command::kDoubleSize:
+            game.Scale = 3 - game.Scale;
+            game.FitWindow();
+            return true;
+        case command::kFullScreen:
+            game.ToggleFullScreen();
+            return true;
+        case command::kLiquidDensities:
+            game.Engine->densities = !game.Engine->densities;
+            game.SyncToolboxChecks();
+            return true;
+        case command::kFilter:
+            game.Engine->filterOpen = !game.Engine->filterOpen;
+            game.SyncToolboxChecks();
+            return true;
+        case command::kChangeMoleculeCount:
+            OpenModeless(game, game.CountDialog, resource::kCountDialog, &Game::CountDialogProc);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PreferencesCommand(Game& game, int id) {
+    switch (id) {
+        case command::kMoleculeColours:
+            OpenModeless(game, game.ColoursDialog, resource::kColoursDialog,
+                         &Game::ColoursDialogProc);
+            return true;
+        case command::kGdiBlittingOnly:  // for every game
+            SetGdiOnly(!GdiOnly());
+            game.RedrawFrame();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool HelpCommand(Game& game, int id) {
+    switch (id) {
+        case command::kHelpContents:
+            game.ShowHelp();
+            return true;
+        case command::kAbout:
+            game.ShowAbout();
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -283,16 +458,9 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
         case platform::WM_MOVE:
             if (Toolbox) PlaceToolbox();
             return 0;
-        case platform::WM_PAINT: {
-            platform::DrawingContext* dc = host.BeginPaint(window);
-            if (Surface) {
-                const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
-                Surface->PausedHint = Paused;
-                Surface->Present(dc, origin.x, origin.y, ShownScale());
-            }
-            host.EndPaint(window, dc);
+        case platform::WM_PAINT:
+            Paint(*this, window);
             return 0;
-        }
         case platform::WM_DISPLAYCHANGE:
             DisplayChanged(*this);
             return 0;
@@ -395,132 +563,11 @@ void Game::OnKey(std::uint32_t key, bool down) {
 }
 
 void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
-    auto& host = Host();
     const int id = platform::LoWord(wParam);
-    // The four "Expand screen area to ..." sizes. The playfield cannot shrink: a size smaller in
-    // either direction is greyed, and should it come anyway the engine's refusal is shown and
-    // the game goes on as it was.
-    const auto expand = [this](std::uint32_t width, std::uint32_t height) {
-        const bool shrinks = width < Surface->Width || height < Surface->Height;
-        const std::uint32_t before[2] = {Surface->Width, Surface->Height};
-        if (!shrinks && (width != before[0] || height != before[1])) RecordUndoStep();
-        try {
-            Engine->Resize(width, height);
-        } catch (const Error& refusal) {
-            if (!shrinks) throw;
-            refusal.ShowMessage();
-            return;
-        }
-        if (Surface->Width != before[0] || Surface->Height != before[1]) Changed.store(true);
-        FitWindow();
-        UpdateExpandMenu();
-    };
-    // The two modeless dialogs, one of each at a time.
-    const auto openModeless = [this, &host](platform::WindowHandle& dialog, int templateId,
-                                            platform::DialogProc proc) {
-        if (dialog && host.IsWindow(dialog)) return;
-        dialog = host.CreateDialogParam(templateId, Window, std::move(proc),
-                                        reinterpret_cast<std::intptr_t>(this));
-        if (!dialog) throw Error(kSource, __LINE__, nullptr);
-        host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
-    };
-    switch (id) {
-        case command::kQuit:  // Quit: the main thread asks the changed games, then ends every game
-            if (!platform::PostThreadMessage(MainThreadId, kQuitRequestMsg, 0, 0))
-                throw Error(kSource, __LINE__, "The quit message could not be posted");
-            break;
-        case command::kAbout:
-            ShowAbout();
-            break;
-        case command::kDoubleSize:  // Double Size
-            Scale = 3 - Scale;
-            FitWindow();
-            break;
-        case command::kExpandTo800x600:
-        case command::kExpandTo1024x768:
-        case command::kExpandTo1280x1024:
-        case command::kExpandTo1600x1200:
-            for (const ExpandSize& size : kExpandSizes)
-                if (size.id == id) expand(size.width, size.height);
-            break;
-        case command::kFullScreen:  // Full Screen
-            ToggleFullScreen();
-            break;
-        case command::kLiquidDensities:  // Liquid Densities
-            Engine->densities = !Engine->densities;
-            SyncToolboxChecks();
-            break;
-        case command::kLoadGame:
-            OpenLoadDialog();
-            break;
-        case command::kSaveGame:
-            SaveGame();
-            break;
-        case command::kHelpContents:  // Contents
-            ShowHelp();
-            break;
-        case command::kNewGame:  // New Game
-            if (Surface->FullScreen) {
-                Surface->SetFullScreen(false);
-                FitWindow();
-            }
-            if (!platform::PostThreadMessage(MainThreadId, platform::OpenGameMsg,
-                                             platform::SW_SHOWNORMAL, 0))
-                throw Error(kSource, __LINE__, "The new game could not be asked for");
-            break;
-        case command::kUndo:
-            Undo();
-            break;
-        case command::kRedo:
-            Redo();
-            break;
-        case command::kPauseGame:  // Pause Game
-            Paused = !Paused;
-            SyncToolboxChecks();
-            // The picture stands still from here: shown again, it says how to go on.
-            if (Paused) host.InvalidateRect(Window, nullptr, false);
-            break;
-        case command::kCloseGame:  // Close Game, after the question for a changed game
-            if (!MayDiscard()) break;
-            Changed.store(false);
-            host.PostQuitMessage(0);
-            break;
-        case command::kChangeMoleculeCount:
-            openModeless(CountDialog, resource::kCountDialog, &Game::CountDialogProc);
-            break;
-        case command::kFilter:  // Filter
-            Engine->filterOpen = !Engine->filterOpen;
-            SyncToolboxChecks();
-            break;
-        case command::kMoleculeColours:
-            openModeless(ColoursDialog, resource::kColoursDialog, &Game::ColoursDialogProc);
-            break;
-        case command::kStepOneFrame:
-            StepOneFrame(*this);
-            break;
-        case command::kExportPicture:
-            ExportPicture(*this);
-            break;
-        case command::kGdiBlittingOnly:  // Use GDI Blitting only, for every game
-            SetGdiOnly(!GdiOnly());
-            RedrawFrame();
-            break;
-        default:
-            if (id >= command::kFirstExample &&
-                id < command::kFirstExample + command::kMaxExamples) {
-                LoadExample(static_cast<std::size_t>(id - command::kFirstExample));
-            } else if (id <= command::kFirstQuickLoad) {
-                // A quick-load entry: its text names the file.
-                std::string file;
-                if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
-                    file.empty() || file.size() + 1 > sizeof Name)
-                    break;
-                if (MayDiscard()) LoadFrom(file);
-            } else {
-                host.DefWindowProc(Window, platform::WM_COMMAND, wParam, lParam);
-            }
-            break;
-    }
+    if (FileCommand(*this, id) || EditCommand(*this, id) || OptionsCommand(*this, id) ||
+        PreferencesCommand(*this, id) || HelpCommand(*this, id) || ListedGameCommand(*this, id))
+        return;
+    Host().DefWindowProc(Window, platform::WM_COMMAND, wParam, lParam);
 }
 
 }  // namespace kivo
