@@ -198,8 +198,8 @@ void Game::CreateToolbox() {
         throw Error(kSource, __LINE__, nullptr);
     ToolboxDockSide = 1;
     ToolboxDockOffset = 0;
-    // Key strokes in the window and in the toolbox are matched against table 105 on the GUI
-    // side; the loop's TranslateAccelerator then hands the commands on.
+    // Key strokes in the window and in the toolbox are matched against the accelerator table on
+    // the GUI side; the loop's TranslateAccelerator then hands the commands on.
     host.UseAccelerators(Window, Accelerators);
     host.UseAccelerators(Toolbox, Accelerators);
 }

@@ -74,7 +74,7 @@ class Game : public GameThread, public GameData, public GameWindows, public Game
 
     // ---- WindowProc.cpp: the window procedure and the commands of the game menu. ----
 
-    // The window procedure of the game window (through MainWndClass's procedure).
+    // The window procedure of the game window (through the procedure of kMainWindowClass).
     std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message,
                              std::uintptr_t wParam, std::intptr_t lParam);
     void PlaceToolbox();

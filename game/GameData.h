@@ -12,6 +12,7 @@
 #include "engine/MelveEngine.h"
 #include "game/Calibration.h"
 #include "game/History.h"
+#include "game/Names.h"
 #include "prefs/Preferences.h"
 #include "surface/PixelSurface.h"
 
@@ -40,7 +41,7 @@ struct GameData {
     std::uint32_t Poured = 0;
 
     // The game's file.
-    char Name[1024] = {};
+    char Name[kNameSize] = {};
     // Name is the file the game was last loaded from or saved to (a question's Yes saves there).
     bool Named = false;
     // The file the main thread opened this game with, until the thread command kLoadGame takes
