@@ -1,7 +1,7 @@
 // The molecule colours dialog: a modeless dialog of the game thread with a 160 × 160 swatch
 // picture of its own, shown inside its picture frame. It reports OK with the two chosen palette
-// indices, or Cancel, as the thread command kColoursDialogClosed; the game thread expands and
-// saves the colours and destroys it (Game::ColoursDialogClosed).
+// indices, or Cancel, as the thread command command::kColoursDialogClosed; the game thread expands
+// and saves the colours and destroys it (Game::ColoursDialogClosed).
 #include <exception>
 #include <memory>
 #include <new>

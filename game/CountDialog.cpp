@@ -1,6 +1,6 @@
 // The molecule count dialog: a modeless dialog of the game thread. It only reports OK or Cancel,
-// as the thread command kCountDialogClosed; the game thread reads its controls, applies the
-// choice and destroys it (Game::CountDialogClosed).
+// as the thread command command::kCountDialogClosed; the game thread reads its controls, applies
+// the choice and destroys it (Game::CountDialogClosed).
 #include <exception>
 
 #include "core/Error.h"

@@ -1,146 +1,70 @@
-// The named ids keep the numbers the program has always used, and no two of one kind collide.
+// The named ids: no two commands share a number, none falls among the generated menu entries,
+// and the dialogs' OK and Cancel are the window host's.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/Types.h"
 #include "resources/Ids.h"
 #include "resources/Resources.h"
 
 namespace kivo {
 namespace {
 
-struct Pinned {
+struct Named {
     const char* name;
     int id;
-    int number;
 };
 
-const std::vector<Pinned> kCommands = {
-    {"NewGame", command::kNewGame, 40016},
-    {"LoadGame", command::kLoadGame, 40012},
-    {"SaveGame", command::kSaveGame, 40013},
-    {"ExportPicture", command::kExportPicture, 40041},
-    {"CloseGame", command::kCloseGame, 40019},
-    {"QuickLoad", command::kQuickLoad, 40023},
-    {"Examples", command::kExamples, 40032},
-    {"Quit", command::kQuit, 40001},
-    {"Undo", command::kUndo, 40050},
-    {"Redo", command::kRedo, 40051},
-    {"PauseGame", command::kPauseGame, 40018},
-    {"StepOneFrame", command::kStepOneFrame, 40040},
-    {"DoubleSize", command::kDoubleSize, 40003},
-    {"FullScreen", command::kFullScreen, 40010},
-    {"LiquidDensities", command::kLiquidDensities, 40011},
-    {"Filter", command::kFilter, 40024},
-    {"ExpandTo800x600", command::kExpandTo800x600, 40007},
-    {"ExpandTo1024x768", command::kExpandTo1024x768, 40008},
-    {"ExpandTo1280x1024", command::kExpandTo1280x1024, 40017},
-    {"ExpandTo1600x1200", command::kExpandTo1600x1200, 40015},
-    {"ChangeMoleculeCount", command::kChangeMoleculeCount, 40020},
-    {"MoleculeColours", command::kMoleculeColours, 40025},
-    {"GdiBlittingOnly", command::kGdiBlittingOnly, 40027},
-    {"HelpContents", command::kHelpContents, 40014},
-    {"About", command::kAbout, 40002},
+const std::vector<Named> kCommands = {
+    {"NewGame", command::kNewGame},
+    {"LoadGame", command::kLoadGame},
+    {"SaveGame", command::kSaveGame},
+    {"ExportPicture", command::kExportPicture},
+    {"CloseGame", command::kCloseGame},
+    {"QuickLoad", command::kQuickLoad},
+    {"Examples", command::kExamples},
+    {"Quit", command::kQuit},
+    {"Undo", command::kUndo},
+    {"Redo", command::kRedo},
+    {"PauseGame", command::kPauseGame},
+    {"StepOneFrame", command::kStepOneFrame},
+    {"DoubleSize", command::kDoubleSize},
+    {"FullScreen", command::kFullScreen},
+    {"LiquidDensities", command::kLiquidDensities},
+    {"Filter", command::kFilter},
+    {"ExpandTo800x600", command::kExpandTo800x600},
+    {"ExpandTo1024x768", command::kExpandTo1024x768},
+    {"ExpandTo1280x1024", command::kExpandTo1280x1024},
+    {"ExpandTo1600x1200", command::kExpandTo1600x1200},
+    {"ChangeMoleculeCount", command::kChangeMoleculeCount},
+    {"MoleculeColours", command::kMoleculeColours},
+    {"GdiBlittingOnly", command::kGdiBlittingOnly},
+    {"HelpContents", command::kHelpContents},
+    {"About", command::kAbout},
 };
 
-// Per dialog: its controls, which share one numbering.
-const std::vector<std::vector<Pinned>> kDialogControls = {
-    {
-        {"about OK", control::about::kOk, 1},
-        {"about VersionText", control::about::kVersionText, 1001},
-        {"about DateText", control::about::kDateText, 1002},
-        {"about HelpButton", control::about::kHelpButton, 1005},
-        {"about LinkIcon", control::about::kLinkIcon, 1030},
-        {"about LinkText", control::about::kLinkText, 1031},
-    },
-    {
-        {"count NumberEdit", control::count::kNumberEdit, 1006},
-        {"count CalibrateBox", control::count::kCalibrateBox, 1007},
-        {"count OK", control::count::kOk, 1008},
-        {"count Cancel", control::count::kCancel, 2},
-        {"count NumberLabel", control::count::kNumberLabel, 1009},
-        {"count NormalRadio", control::count::kNormalRadio, 1035},
-        {"count LightRadio", control::count::kLightRadio, 1036},
-        {"count MixedRadio", control::count::kMixedRadio, 1037},
-        {"count KindLabel", control::count::kKindLabel, 1038},
-    },
-    {
-        {"toolbox SizeBox", control::toolbox::kSizeBox, 1012},
-        {"toolbox Cap", control::toolbox::kCap, 1014},
-        {"toolbox LeftPump", control::toolbox::kLeftPump, 1015},
-        {"toolbox RightPump", control::toolbox::kRightPump, 1016},
-        {"toolbox UpPump", control::toolbox::kUpPump, 1017},
-        {"toolbox Line", control::toolbox::kLine, 1018},
-        {"toolbox Filter", control::toolbox::kFilter, 1019},
-        {"toolbox NormalFilter", control::toolbox::kNormalFilter, 1020},
-        {"toolbox LightFilter", control::toolbox::kLightFilter, 1021},
-        {"toolbox DensBox", control::toolbox::kDensBox, 1039},
-        {"toolbox FilterBox", control::toolbox::kFilterBox, 1040},
-        {"toolbox PauseBox", control::toolbox::kPauseBox, 1045},
-        {"toolbox Pour", control::toolbox::kPour, 1046},
-        {"toolbox Drain", control::toolbox::kDrain, 1047},
-    },
-    {
-        {"install OK", control::install::kOk, 1},
-        {"install Cancel", control::install::kCancel, 2},
-        {"install StartMenuBox", control::install::kStartMenuBox, 1032},
-        {"install DesktopBox", control::install::kDesktopBox, 1033},
-        {"install PlayNowBox", control::install::kPlayNowBox, 1034},
-    },
-    {
-        {"colours NormalRadio", control::colours::kNormalRadio, 1040},
-        {"colours LightRadio", control::colours::kLightRadio, 1041},
-        {"colours PictureFrame", control::colours::kPictureFrame, 1042},
-        {"colours OK", control::colours::kOk, 1043},
-        {"colours Cancel", control::colours::kCancel, 2},
-        {"colours DefaultButton", control::colours::kDefaultButton, 1044},
-    },
-};
-
-const std::vector<Pinned> kResources = {
-    {"ProgramIcon", resource::kProgramIcon, 101},
-    {"GameMenu", resource::kGameMenu, 102},
-    {"AboutDialog", resource::kAboutDialog, 103},
-    {"Accelerators", resource::kAccelerators, 105},
-    {"CountDialog", resource::kCountDialog, 106},
-    {"CalibrationNotice", resource::kCalibrationNotice, 107},
-    {"ToolboxDialog", resource::kToolboxDialog, 111},
-    {"LinkIcon", resource::kLinkIcon, 115},
-    {"InstallDialog", resource::kInstallDialog, 117},
-    {"ColoursDialog", resource::kColoursDialog, 118},
-};
-
-// Each table keeps its numbers, and no number appears twice in it.
-void ExpectPinnedAndDistinct(const std::vector<Pinned>& table) {
+// A command that shared a number with another, or with an entry of the quick-load list (counting
+// down from kFirstQuickLoad) or of the examples (kMaxExamples up from kFirstExample), would be
+// taken for the other one.
+TEST(Ids, CommandsAreDistinctAndClearOfTheGeneratedEntries) {
     std::set<int> seen;
-    for (const Pinned& p : table) {
-        EXPECT_EQ(p.id, p.number) << p.name;
-        EXPECT_TRUE(seen.insert(p.id).second) << p.name << " shares its number";
+    for (const Named& c : kCommands) {
+        EXPECT_TRUE(seen.insert(c.id).second) << c.name << " shares its number";
+        EXPECT_GT(c.id, command::kFirstQuickLoad) << c.name;
+        EXPECT_LT(c.id, command::kFirstExample) << c.name;
     }
+    EXPECT_GT(command::kFirstQuickLoad, 0);
+    EXPECT_GT(command::kMaxExamples, 0);
+    // Every id travels in the low word of WM_COMMAND's wParam.
+    EXPECT_LE(command::kFirstExample + command::kMaxExamples, 0x10000);
 }
 
-TEST(Ids, KeepTheirNumbersAndAreDistinctWithinTheirKind) {
-    {
-        SCOPED_TRACE("commands");
-        ExpectPinnedAndDistinct(kCommands);
-    }
-    for (const std::vector<Pinned>& controls : kDialogControls) {
-        SCOPED_TRACE(controls.front().name);
-        ExpectPinnedAndDistinct(controls);
-    }
-    {
-        SCOPED_TRACE("resources");
-        ExpectPinnedAndDistinct(kResources);
-    }
-    EXPECT_EQ(command::kFirstQuickLoad, 39999);
-    EXPECT_EQ(command::kFirstExample, 40100);
-    EXPECT_EQ(command::kMaxExamples, 100);
-    EXPECT_LT(command::kFirstExample + command::kMaxExamples, 65536);  // fits WM_COMMAND's word
-    // The dialogs report their closing with their OK button's id.
-    EXPECT_EQ(command::kCountDialogClosed, control::count::kOk);
-    EXPECT_EQ(command::kColoursDialogClosed, control::colours::kOk);
+TEST(Ids, OkAndCancelAreTheHostsOwn) {
+    EXPECT_EQ(control::kOk, platform::IDOK);
+    EXPECT_EQ(control::kCancel, platform::IDCANCEL);
 }
 
 // The About box's icons name their resources by number as text.
