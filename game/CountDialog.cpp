@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "core/Error.h"
-#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "resources/Ids.h"
 

@@ -72,17 +72,20 @@ class Game : public GameThread, public GameData, public GameWindows, public Game
     // The once-a-second work, before every frame of an unpaused game.
     void SecondTick();
 
-    // ---- WindowProc.cpp: the window procedure and the commands of the game menu. ----
+    // ---- WindowProc.cpp: the window procedure. ----
 
     // The window procedure of the game window (through the procedure of kMainWindowClass).
     std::intptr_t WindowProc(platform::WindowHandle window, std::uint32_t message,
                              std::uintptr_t wParam, std::intptr_t lParam);
     void PlaceToolbox();
+    void OnKey(std::uint32_t key, bool down);
+
+    // ---- MenuCommands.cpp: the commands of the game menu. ----
+
+    void OnCommand(std::uintptr_t wParam, std::intptr_t lParam);
     // Greys the "Expand screen area to ..." sizes that would shrink the playfield, enables the
     // rest.
     void UpdateExpandMenu();
-    void OnKey(std::uint32_t key, bool down);
-    void OnCommand(std::uintptr_t wParam, std::intptr_t lParam);
 
     // ---- FileCommands.cpp: load, save, help and the About box. ----
 

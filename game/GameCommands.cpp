@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/Error.h"
-#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "game/Names.h"
 #include "platform/File.h"
