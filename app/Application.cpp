@@ -17,6 +17,7 @@
 #include "game/Names.h"
 #include "platform/Clock.h"
 #include "platform/WindowHost.h"
+#include "resources/Ids.h"
 #include "surface/PixelSurface.h"
 
 #if KIVO_GAME_WINDOW
@@ -33,9 +34,9 @@ constexpr const char* kSource = "winmain";
 
 using platform::Host;
 
-constexpr int kStartMenuBox = 1032;
-constexpr int kDesktopBox = 1033;
-constexpr int kPlayNowBox = 1034;
+constexpr int kStartMenuBox = control::install::kStartMenuBox;
+constexpr int kDesktopBox = control::install::kDesktopBox;
+constexpr int kPlayNowBox = control::install::kPlayNowBox;
 constexpr int kStartMenuBit = 4;
 constexpr int kDesktopBit = 2;
 constexpr int kPlayNowBit = 1;
@@ -50,7 +51,7 @@ std::exception_ptr& DialogFailure() {
 int ShowInstallDialog() {
     DialogFailure() = nullptr;
     const std::intptr_t result =
-        Host().DialogBoxParam(kInstallDialog, platform::kNoWindow, &InstallDialogProc, 0);
+        Host().DialogBoxParam(resource::kInstallDialog, platform::kNoWindow, &InstallDialogProc, 0);
     if (std::exception_ptr failure = DialogFailure()) {
         DialogFailure() = nullptr;
         std::rethrow_exception(failure);

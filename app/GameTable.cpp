@@ -6,6 +6,7 @@
 
 #include "app/Memory.h"
 #include "platform/WindowHost.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -33,7 +34,7 @@ bool RegisterMainWindowClass() {
     platform::WindowHost::WindowClass windowClass;
     windowClass.name = kMainWindowClass;
     windowClass.proc = &MainWindowProc;
-    windowClass.menuResource = kGameMenuResource;
+    windowClass.menuResource = resource::kGameMenu;
     windowClass.iconResource = 101;
     return Host().RegisterClass(windowClass);
 }
@@ -55,7 +56,7 @@ void GameTable::OpenGame(int showCommand, const char* path) {
         // The queue exists once the constructor has returned; a failed post means the thread
         // has already ended (then there is nothing left to load into).
         while (!platform::PostThreadMessage(entry->ThreadId.load(), platform::WM_COMMAND,
-                                            kLoadGameCommand, 0)) {
+                                            command::kLoadGame, 0)) {
             if (entry->ThreadId.load() == platform::kNoThread) break;
             std::this_thread::yield();
         }

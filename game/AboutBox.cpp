@@ -1,8 +1,9 @@
-// The About box (template 103), modal. It ends with the way out the player took: 1 (OK, Enter),
-// 2 (Escape, close box), 1005 (Help) or 1030 (the link to the home page: the icon 1030 or the
-// text 1031). The game window acts on the result.
+// The About box, modal. It ends with the way out the player took: IDOK (OK, Enter), IDCANCEL
+// (Escape, close box), its Help button's id, or its link icon's id for the link to the home page
+// (the icon or the text beside it). The game window acts on the result.
 #include "core/Error.h"
 #include "game/Game.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -12,12 +13,7 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 using platform::WindowHandle;
-
-constexpr int kVersionText = 1001;
-constexpr int kDateText = 1002;
-constexpr int kHelpButton = 1005;
-constexpr int kLinkIcon = 1030;
-constexpr int kLinkText = 1031;
+using namespace control::about;
 
 constexpr const char* kVersion = "v1.11";
 constexpr const char* kBuildDate = "Wed Oct 11 18:21:42 2006";

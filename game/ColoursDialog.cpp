@@ -1,7 +1,7 @@
-// The molecule colours dialog (template 118): a modeless dialog of the game thread with a
-// 160 × 160 swatch picture of its own, shown inside the frame 1042. It reports OK with the two
-// chosen palette indices, or Cancel, as thread command 1043; the game thread expands and saves
-// the colours and destroys it (Game::ColoursDialogClosed).
+// The molecule colours dialog: a modeless dialog of the game thread with a 160 × 160 swatch
+// picture of its own, shown inside its picture frame. It reports OK with the two chosen palette
+// indices, or Cancel, as the thread command command::kColoursDialogClosed; the game thread expands
+// and saves the colours and destroys it (Game::ColoursDialogClosed).
 #include <exception>
 #include <memory>
 #include <new>
@@ -11,6 +11,7 @@
 #include "game/Dialogs.h"
 #include "game/Game.h"
 #include "platform/Gdi.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -50,13 +51,7 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 using platform::WindowHandle;
-
-constexpr int kOkButton = 1043;
-constexpr int kCancelButton = platform::IDCANCEL;
-constexpr int kNormalRadio = 1040;
-constexpr int kLightRadio = 1041;
-constexpr int kPictureFrame = 1042;
-constexpr int kDefaultButton = 1044;
+using namespace control::colours;
 
 // What one open dialog holds, in its DWLP_USER slot from WM_INITDIALOG to WM_DESTROY.
 struct ColoursDialogState {
@@ -178,22 +173,23 @@ bool PickSwatch(WindowHandle dialog, ColoursDialogState& state, const platform::
 }
 
 void Report(std::intptr_t result) {
-    Host().PostMessage(platform::kNoWindow, platform::WM_COMMAND, kColoursDialogClosed, result);
+    Host().PostMessage(platform::kNoWindow, platform::WM_COMMAND, command::kColoursDialogClosed,
+                       result);
 }
 
 std::intptr_t Command(WindowHandle dialog, ColoursDialogState* state, int id) {
     const platform::Rect frame = FrameRect(dialog);
     if (!state || !state->picture) {
         // Initialisation failed: the game ends with that error; only Cancel is answered.
-        if (id == kCancelButton) Report(0);
-        return id == kCancelButton ? 1 : 0;
+        if (id == kCancel) Report(0);
+        return id == kCancel ? 1 : 0;
     }
     switch (id) {
-        case kOkButton:
+        case kOk:
         case platform::IDOK:
             Report(std::intptr_t{state->LightIndex} * 256 + state->NormalIndex);
             return 1;
-        case kCancelButton:
+        case kCancel:
             Report(0);
             return 1;
         case kNormalRadio:

@@ -1,11 +1,11 @@
-// The molecule count dialog (template 106): a modeless dialog of the game thread. It only
-// reports OK or Cancel as thread command 1008; the game thread reads its controls, applies the
-// choice and destroys it (Game::CountDialogClosed).
+// The molecule count dialog: a modeless dialog of the game thread. It only reports OK or Cancel,
+// as the thread command command::kCountDialogClosed; the game thread reads its controls, applies
+// the choice and destroys it (Game::CountDialogClosed).
 #include <exception>
 
 #include "core/Error.h"
-#include "game/Dialogs.h"
 #include "game/Game.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -15,12 +15,7 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 using platform::WindowHandle;
-using namespace count_dialog;
-
-constexpr int kOkButton = 1008;
-constexpr int kCancelButton = platform::IDCANCEL;
-constexpr int kNumberLabel = 1009;
-constexpr int kKindLabel = 1038;
+using namespace control::count;
 
 // The controls that set a number or a kind: greyed while the game chooses the count itself.
 constexpr int kChoiceControls[] = {kNumberLabel, kNumberEdit, kKindLabel,
@@ -57,7 +52,8 @@ void ApplyEnablingRule(WindowHandle dialog) {
 
 // The result travels on the game thread's own queue, so it is handled between two frames.
 void Report(std::intptr_t result) {
-    Host().PostMessage(platform::kNoWindow, platform::WM_COMMAND, kCountDialogClosed, result);
+    Host().PostMessage(platform::kNoWindow, platform::WM_COMMAND, command::kCountDialogClosed,
+                       result);
 }
 
 std::intptr_t CountDialogMessage(WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
@@ -75,10 +71,10 @@ std::intptr_t CountDialogMessage(WindowHandle dialog, std::uint32_t message, std
                 case kCalibrateBox:
                     ApplyEnablingRule(dialog);
                     return 1;
-                case kOkButton:
+                case kOk:
                     Report(1);
                     return 1;
-                case kCancelButton:
+                case kCancel:
                     Report(0);
                     return 1;
                 default:

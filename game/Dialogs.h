@@ -13,16 +13,6 @@
 
 namespace kivo {
 
-// Controls of the molecule count dialog (template 106) that its procedure and the game thread's
-// handling of its OK both use.
-namespace count_dialog {
-inline constexpr int kNumberEdit = 1006;
-inline constexpr int kCalibrateBox = 1007;
-inline constexpr int kNormalRadio = 1035;
-inline constexpr int kLightRadio = 1036;
-inline constexpr int kMixedRadio = 1037;
-}  // namespace count_dialog
-
 inline constexpr std::uint32_t kPictureSize = 160;
 inline constexpr std::uint8_t kDefaultNormalIndex = 3;   // blue, 0xFF0000 expanded
 inline constexpr std::uint8_t kDefaultLightIndex = 224;  // red, 0x0000FF expanded

@@ -3,6 +3,7 @@
 
 #include "core/Error.h"
 #include "game/Game.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -67,8 +68,8 @@ void Game::UpdateEditMenu() {
         // The bar and the context menu share the Edit popup: both show it.
         if (host.EnableMenuItem(Menu, id, flags) < 0) throw Error(kSource, __LINE__, nullptr);
     };
-    enable(kUndoCommand, UndoHistory.CanUndo());
-    enable(kRedoCommand, UndoHistory.CanRedo());
+    enable(command::kUndo, UndoHistory.CanUndo());
+    enable(command::kRedo, UndoHistory.CanRedo());
 }
 
 }  // namespace kivo

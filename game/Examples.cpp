@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "game/Game.h"
 #include "game/Help.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -107,9 +108,9 @@ std::optional<std::vector<std::string>> QuickLoadFiles(std::size_t max) {
 void Game::RefreshQuickLoadMenu(bool strict) {
     auto& host = Host();
     if (!QuickLoadMenu) return;
-    // Every id below 40000 names an entry: 39999 down to 1.
+    // Every id from kFirstQuickLoad down to 1 names an entry.
     const std::optional<std::vector<std::string>> files =
-        QuickLoadFiles(static_cast<std::size_t>(kFirstQuickLoadId));
+        QuickLoadFiles(static_cast<std::size_t>(command::kFirstQuickLoad));
     if (!files) {
         if (strict) throw Error(kSource, __LINE__, nullptr);
         return;
@@ -124,7 +125,7 @@ void Game::RefreshQuickLoadMenu(bool strict) {
     }
     if (same) return;
     for (int i = shown - 1; i >= 0; --i) host.RemoveMenu(QuickLoadMenu, i, platform::MF_BYPOSITION);
-    int id = kFirstQuickLoadId;
+    int id = command::kFirstQuickLoad;
     for (const std::string& file : *files) {
         if (!host.AppendMenu(QuickLoadMenu, platform::MF_STRING, id, file.c_str()) && strict)
             throw Error(kSource, __LINE__, nullptr);
@@ -138,8 +139,8 @@ void Game::BuildExamplesMenu() {
     if (!ExamplesMenu) throw Error(kSource, __LINE__, nullptr);
     ExamplePaths.clear();
     const std::vector<ExampleGame> examples =
-        ListExamples(ExamplesFolder(), static_cast<std::size_t>(kMaxExamples));
-    int id = kFirstExampleId;
+        ListExamples(ExamplesFolder(), static_cast<std::size_t>(command::kMaxExamples));
+    int id = command::kFirstExample;
     for (const ExampleGame& example : examples) {
         if (!host.AppendMenu(ExamplesMenu, platform::MF_STRING, id++, example.title.c_str()))
             throw Error(kSource, __LINE__, nullptr);
@@ -149,7 +150,7 @@ void Game::BuildExamplesMenu() {
         !host.AppendMenu(ExamplesMenu, platform::MF_STRING | platform::MF_GRAYED, 0,
                          "(no examples found)"))
         throw Error(kSource, __LINE__, nullptr);
-    if (!host.SetMenuItemSubMenu(Menu, kExamplesCommand, ExamplesMenu))
+    if (!host.SetMenuItemSubMenu(Menu, command::kExamples, ExamplesMenu))
         throw Error(kSource, __LINE__, nullptr);
 }
 

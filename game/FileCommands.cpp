@@ -18,6 +18,7 @@
 #include "game/Help.h"
 #include "game/Names.h"
 #include "platform/File.h"
+#include "resources/Ids.h"
 
 // The product's home page, opened from the About box. Empty: the help document's own page.
 #ifndef KIVO_HOME_PAGE
@@ -33,8 +34,6 @@ constexpr const char* kSource = "Game";
 using platform::Host;
 
 constexpr const char* kHelpDocument = "Docs/index.html";
-constexpr std::intptr_t kAboutHomePage = 1030;
-constexpr std::intptr_t kAboutHelp = 1005;
 // The initial directory is taken only when it fits this.
 constexpr std::size_t kDirectoryMax = 260;
 // Paths come back from the dialogs whole up to the system's limit; whether one fits Name with
@@ -239,12 +238,12 @@ void Game::ShowAbout() {
             return std::intptr_t{0};
         }
     };
-    const std::intptr_t result =
-        Host().DialogBoxParam(kAboutDialog, Window, proc, reinterpret_cast<std::intptr_t>(this));
+    const std::intptr_t result = Host().DialogBoxParam(resource::kAboutDialog, Window, proc,
+                                                       reinterpret_cast<std::intptr_t>(this));
     RaiseCarriedError();
-    if (result == kAboutHomePage) {
+    if (result == control::about::kLinkIcon) {
         OpenHomePage(*this);
-    } else if (result == kAboutHelp) {
+    } else if (result == control::about::kHelpButton) {
         ShowHelp();
     }
 }

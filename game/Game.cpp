@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "game/Playfield.h"
 #include "platform/Gdi.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -44,16 +45,16 @@ std::intptr_t GuardedToolboxProc(platform::WindowHandle dialog, std::uint32_t me
 
 Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
            std::int32_t showCommand, const char* loadPath)
-    : Prefs(platform::UserSettings()),
-      Instance(instance),
-      MainThreadId(mainThreadId),
-      ShowCommand(showCommand) {
+    : GameData(platform::UserSettings()) {
+    Instance = instance;
+    MainThreadId = mainThreadId;
+    ShowCommand = showCommand;
     if (name) {
         std::strncpy(Name, name, sizeof Name - 1);
         Name[sizeof Name - 1] = '\0';
     }
     if (loadPath) StartLoad = loadPath;
-    Accelerators = Host().LoadAccelerators(kAcceleratorResource);
+    Accelerators = Host().LoadAccelerators(resource::kAccelerators);
     if (!Accelerators) throw Error(kSource, __LINE__, nullptr);
     try {
         ThreadHandle = std::thread(&Game::GameThreadEntry, this);
@@ -94,7 +95,7 @@ int Game::ThreadMain() {
         CreateGameWindow();
         BuildContextMenu();
         BuildQuickLoadMenu();
-        if (!Host().SetMenuItemSubMenu(Menu, kQuickLoadCommand, QuickLoadMenu))
+        if (!Host().SetMenuItemSubMenu(Menu, command::kQuickLoad, QuickLoadMenu))
             throw Error(kSource, __LINE__, nullptr);
         BuildExamplesMenu();
         CreateToolbox();
@@ -187,17 +188,18 @@ void Game::BuildQuickLoadMenu() {
 
 void Game::CreateToolbox() {
     auto& host = Host();
-    Toolbox = host.CreateDialogParam(kToolboxDialog, Window, &GuardedToolboxProc,
+    Toolbox = host.CreateDialogParam(resource::kToolboxDialog, Window, &GuardedToolboxProc,
                                      reinterpret_cast<std::intptr_t>(this));
     if (!Toolbox) throw Error(kSource, __LINE__, nullptr);
     RaiseCarriedError();
-    if (!host.CheckDlgButton(Toolbox, 1018, platform::BST_CHECKED))
+    if (!host.CheckDlgButton(Toolbox, control::toolbox::kLine, platform::BST_CHECKED))
         throw Error(kSource, __LINE__, nullptr);
-    if (!host.SetDlgItemInt(Toolbox, 1012, 3, true)) throw Error(kSource, __LINE__, nullptr);
+    if (!host.SetDlgItemInt(Toolbox, control::toolbox::kSizeBox, 3, true))
+        throw Error(kSource, __LINE__, nullptr);
     ToolboxDockSide = 1;
     ToolboxDockOffset = 0;
-    // Key strokes in the window and in the toolbox are matched against table 105 on the GUI
-    // side; the loop's TranslateAccelerator then hands the commands on.
+    // Key strokes in the window and in the toolbox are matched against the accelerator table on
+    // the GUI side; the loop's TranslateAccelerator then hands the commands on.
     host.UseAccelerators(Window, Accelerators);
     host.UseAccelerators(Toolbox, Accelerators);
 }

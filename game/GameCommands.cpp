@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "core/Error.h"
-#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "game/Names.h"
 #include "platform/File.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kSource = "Game";
 
 using platform::Host;
-using namespace count_dialog;
 
 // Counts from the dialog must be below this.
 constexpr std::uint32_t kCountLimit = 100000;
@@ -31,13 +30,13 @@ constexpr std::uint32_t kYesNoCancel = 0x3;
 
 void Game::ThreadCommand(std::uint16_t id, std::intptr_t lParam) {
     switch (id) {
-        case kCountDialogClosed:
+        case command::kCountDialogClosed:
             CountDialogClosed(lParam);
             break;
-        case kColoursDialogClosed:
+        case command::kColoursDialogClosed:
             ColoursDialogClosed(lParam);
             break;
-        case kLoadGameCommand:
+        case command::kLoadGame:
             LoadGameFile();
             break;
         default:
@@ -50,7 +49,8 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
     auto& host = Host();
     if (lParam != 0) {
         const bool calibrate =
-            host.IsDlgButtonChecked(CountDialog, kCalibrateBox) == platform::BST_CHECKED;
+            host.IsDlgButtonChecked(CountDialog, control::count::kCalibrateBox) ==
+            platform::BST_CHECKED;
         if (calibrate) {
             RecordUndoStep();  // the game as it was, calibration included
             Rate.Calibrating = true;
@@ -63,7 +63,7 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
         } else {
             bool ok = false;
             const auto number = static_cast<std::uint32_t>(
-                host.GetDlgItemInt(CountDialog, kNumberEdit, &ok, false));
+                host.GetDlgItemInt(CountDialog, control::count::kNumberEdit, &ok, false));
             if (!ok || number == 0 || number >= kCountLimit) {
                 Rate.Calibrating = false;
                 // Over the dialog whose number it is about; afterwards the keyboard is back in
@@ -73,15 +73,18 @@ void Game::CountDialogClosed(std::intptr_t lParam) {
                                 "than 100,000). Please reenter",
                                 "Message from Kivo", platform::MB_OK);
                 host.SetForegroundWindow(CountDialog);
-                host.SetFocus(host.GetDlgItem(CountDialog, kNumberEdit));
+                host.SetFocus(host.GetDlgItem(CountDialog, control::count::kNumberEdit));
                 return;  // the dialog stays open
             }
             KindChoice kind = KindChoice::Mixed;
-            if (host.IsDlgButtonChecked(CountDialog, kNormalRadio) == platform::BST_CHECKED)
+            if (host.IsDlgButtonChecked(CountDialog, control::count::kNormalRadio) ==
+                platform::BST_CHECKED)
                 kind = KindChoice::Normal;
-            if (host.IsDlgButtonChecked(CountDialog, kLightRadio) == platform::BST_CHECKED)
+            if (host.IsDlgButtonChecked(CountDialog, control::count::kLightRadio) ==
+                platform::BST_CHECKED)
                 kind = KindChoice::Light;
-            if (host.IsDlgButtonChecked(CountDialog, kMixedRadio) == platform::BST_CHECKED)
+            if (host.IsDlgButtonChecked(CountDialog, control::count::kMixedRadio) ==
+                platform::BST_CHECKED)
                 kind = KindChoice::Mixed;
             RecordUndoStep();
             Rate.Calibrating = false;

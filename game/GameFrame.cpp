@@ -6,6 +6,7 @@
 #include "game/Names.h"
 #include "platform/Clock.h"
 #include "platform/Gdi.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -97,11 +98,11 @@ void Game::UpdateMenuChecks() {
         bool on;
     };
     const Check checks[] = {
-        {40018, Paused},
-        {40003, Scale == 2},
-        {40011, Engine->densities},
-        {40024, !Engine->filterOpen},
-        {40027, GdiOnly()},
+        {command::kPauseGame, Paused},
+        {command::kDoubleSize, Scale == 2},
+        {command::kLiquidDensities, Engine->densities},
+        {command::kFilter, !Engine->filterOpen},
+        {command::kGdiBlittingOnly, GdiOnly()},
     };
     for (const Check& check : checks) {
         const std::uint32_t flags =
@@ -128,8 +129,8 @@ void Game::SecondTick() {
     if (outcome.showNotice && !CalibrationDialog) {
         // A notice that cannot be made is tried again the next second.
         auto& host = Host();
-        CalibrationDialog =
-            host.CreateDialogParam(kCalibrationNotice, Window, &Game::CalibrationNoticeProc, 0);
+        CalibrationDialog = host.CreateDialogParam(resource::kCalibrationNotice, Window,
+                                                   &Game::CalibrationNoticeProc, 0);
         if (CalibrationDialog) host.SetForegroundWindow(Window);
     }
     ApplyCalibration(*this, outcome);

@@ -5,9 +5,6 @@ namespace kivo {
 
 class Game;
 
-inline constexpr int kStepOneFrameCommand = 40040;   // Options, key "."
-inline constexpr int kExportPictureCommand = 40041;  // File, Ctrl+E
-
 // A paused game runs exactly one frame and shows it; a running game is left as it is.
 void StepOneFrame(Game& game);
 

@@ -1,10 +1,11 @@
-// The toolbox (dialog 111): its dialog procedure, the tool and check-box synchronisation, and
+// The toolbox: its dialog procedure, the tool and check-box synchronisation, and
 // the docking rule applied to its moves.
 #include <limits>
 
 #include "core/Error.h"
 #include "game/Docking.h"
 #include "game/Game.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -13,17 +14,7 @@ namespace {
 constexpr const char* kSource = "Game";
 
 using platform::Host;
-
-constexpr int kSizeBox = 1012;
-constexpr int kPauseBox = 1045;
-constexpr int kDensBox = 1039;
-constexpr int kFilterBox = 1040;
-constexpr int kPourButton = 1046;
-constexpr int kDrainButton = 1047;
-
-constexpr std::uintptr_t kPauseCommand = 40018;
-constexpr std::uintptr_t kDensitiesCommand = 40011;
-constexpr std::uintptr_t kFilterCommand = 40024;
+using namespace control::toolbox;
 
 // What each control does, shown while the pointer rests on it (the help document's words).
 struct ToolTip {
@@ -31,26 +22,26 @@ struct ToolTip {
     const char* text;
 };
 constexpr ToolTip kToolTips[] = {
-    {1018, "Line: white walls along the mouse path (size: pen width)"},
-    {1014,
+    {kLine, "Line: white walls along the mouse path (size: pen width)"},
+    {kCap,
      "Cap: rows of white dots with one-pixel gaps, stacked as you drag down (size: dots "
      "per row)"},
-    {1017, "UP: up pump - carries liquid upwards (size: segment length)"},
-    {1015, "LP: left pump - carries liquid to the left (size: segment height)"},
-    {1016, "RP: right pump - carries liquid to the right (size: segment height)"},
-    {1019,
+    {kUpPump, "UP: up pump - carries liquid upwards (size: segment length)"},
+    {kLeftPump, "LP: left pump - carries liquid to the left (size: segment height)"},
+    {kRightPump, "RP: right pump - carries liquid to the right (size: segment height)"},
+    {kFilter,
      "Filt: filter - holds every molecule while the filter is closed, lets every molecule "
      "through once it is opened (size: pen width)"},
-    {1021,
+    {kLightFilter,
      "LF: light filter - lets Normal molecules through and holds Light ones (size: pen "
      "width)"},
-    {1020,
+    {kNormalFilter,
      "NF: normal filter - lets Light molecules through and holds Normal ones (size: pen "
      "width)"},
-    {kPourButton,
+    {kPour,
      "Pour: pours liquid of the kind last chosen in the count dialog onto the empty pixels "
      "under the pen (size: diameter)"},
-    {kDrainButton, "Drain: removes liquid under the pen, leaving the picture (size: diameter)"},
+    {kDrain, "Drain: removes liquid under the pen, leaving the picture (size: diameter)"},
     {kSizeBox, "Size of the current tool: type a number and press Enter"},
     {kPauseBox, "Pause: stops and starts the liquid (P)"},
     {kDensBox, "Dens: Liquid Densities - lets Light molecules rise through other liquid (L)"},
@@ -105,13 +96,14 @@ std::intptr_t Game::ToolboxProc(platform::WindowHandle dialog, std::uint32_t mes
             if (code != platform::BN_CLICKED) return 0;
             switch (platform::LoWord(wParam)) {
                 case kPauseBox:
-                    host.SendMessage(game->Window, platform::WM_COMMAND, kPauseCommand, 0);
+                    host.SendMessage(game->Window, platform::WM_COMMAND, command::kPauseGame, 0);
                     break;
                 case kDensBox:
-                    host.SendMessage(game->Window, platform::WM_COMMAND, kDensitiesCommand, 0);
+                    host.SendMessage(game->Window, platform::WM_COMMAND, command::kLiquidDensities,
+                                     0);
                     break;
                 case kFilterBox:
-                    host.SendMessage(game->Window, platform::WM_COMMAND, kFilterCommand, 0);
+                    host.SendMessage(game->Window, platform::WM_COMMAND, command::kFilter, 0);
                     break;
                 case platform::IDOK:  // Enter, wherever the focus is in the toolbox
                     TakeTypedSize(*game);
@@ -143,8 +135,14 @@ void Game::SyncToolbox() {
     };
     // The order in which the buttons are tested: the first checked one wins.
     const Button buttons[] = {
-        {1018, &Line},         {1014, &Cap},    {1019, &Filter},   {1021, &LightFilter},
-        {1020, &NormalFilter}, {1017, &UpPump}, {1015, &LeftPump}, {1016, &RightPump},
+        {kLine, &Line},
+        {kCap, &Cap},
+        {kFilter, &Filter},
+        {kLightFilter, &LightFilter},
+        {kNormalFilter, &NormalFilter},
+        {kUpPump, &UpPump},
+        {kLeftPump, &LeftPump},
+        {kRightPump, &RightPump},
     };
     bool found = false;
     for (const Button& button : buttons) {
@@ -156,10 +154,10 @@ void Game::SyncToolbox() {
         }
     }
     if (!found) {
-        if (host.IsDlgButtonChecked(Toolbox, kPourButton) == platform::BST_CHECKED) {
+        if (host.IsDlgButtonChecked(Toolbox, kPour) == platform::BST_CHECKED) {
             CurrentTool = nullptr;
             CurrentLiquid = &Pour;
-        } else if (host.IsDlgButtonChecked(Toolbox, kDrainButton) == platform::BST_CHECKED) {
+        } else if (host.IsDlgButtonChecked(Toolbox, kDrain) == platform::BST_CHECKED) {
             CurrentTool = nullptr;
             CurrentLiquid = &Drain;
         }

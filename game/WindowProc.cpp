@@ -1,20 +1,17 @@
 // The game window's procedure: painting, the toolbox beside the window, display changes, the
-// mouse driving the current tool, keys, the context menu, dropped files and every command of
-// the game menu.
+// mouse driving the current tool, keys, the context menu and dropped files. The commands of the
+// game menu are in MenuCommands.cpp.
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "core/Error.h"
-#include "game/Dialogs.h"
 #include "game/Game.h"
 #include "game/Names.h"
-#include "game/PictureCommands.h"
 #include "platform/Clock.h"
 #include "platform/DisplayDriver.h"
+#include "resources/Ids.h"
 
 namespace kivo {
 
@@ -24,22 +21,8 @@ constexpr const char* kSource = "Game";
 
 using platform::Host;
 
-constexpr int kSizeBox = 1012;
 // A display mode switch is given this long to settle before the display is rebuilt.
 constexpr std::uint32_t kDisplaySettleMs = 3000;
-
-// The "Expand screen area to ..." commands and their sizes.
-struct ExpandSize {
-    int id;
-    std::uint32_t width;
-    std::uint32_t height;
-};
-constexpr ExpandSize kExpandSizes[] = {
-    {40007, 800, 600},
-    {40008, 1024, 768},
-    {40017, 1280, 1024},
-    {40015, 1600, 1200},
-};
 
 // The display mode as the surface's display object reports it.
 Game::DisplayMode CurrentDisplayMode(PixelSurface& surface) {
@@ -58,12 +41,13 @@ Game::DisplayMode CurrentDisplayMode(PixelSurface& surface) {
 // The number in the toolbox's size box; 0 when it holds none.
 std::int32_t ReadToolSize(Game& game) {
     bool ok = false;
-    const std::int32_t size = Host().GetDlgItemInt(game.Toolbox, kSizeBox, &ok, true);
+    const std::int32_t size =
+        Host().GetDlgItemInt(game.Toolbox, control::toolbox::kSizeBox, &ok, true);
     return ok ? size : 0;
 }
 
 void WriteToolSize(Game& game, std::int32_t size) {
-    if (!Host().SetDlgItemInt(game.Toolbox, kSizeBox, size, true))
+    if (!Host().SetDlgItemInt(game.Toolbox, control::toolbox::kSizeBox, size, true))
         throw Error(kSource, __LINE__, nullptr);
 }
 
@@ -143,14 +127,14 @@ void ApplyLiquid(Game& game, const MouseEvent& event) {
             game.CalibrationDialog = platform::kNoWindow;
         }
         if (game.CountDialog) {
-            host.CheckDlgButton(game.CountDialog, count_dialog::kCalibrateBox,
+            host.CheckDlgButton(game.CountDialog, control::count::kCalibrateBox,
                                 platform::BST_UNCHECKED);
-            host.PostMessage(game.CountDialog, platform::WM_COMMAND, count_dialog::kCalibrateBox,
+            host.PostMessage(game.CountDialog, platform::WM_COMMAND, control::count::kCalibrateBox,
                              0);
         }
     }
     if (engine.count != before && game.CountDialog)
-        host.SetDlgItemInt(game.CountDialog, count_dialog::kNumberEdit,
+        host.SetDlgItemInt(game.CountDialog, control::count::kNumberEdit,
                            static_cast<std::int32_t>(engine.count), false);
 }
 
@@ -247,6 +231,18 @@ void DropFiles(Game& game, std::uintptr_t wParam) {
     if (game.MayDiscard()) game.LoadFrom(path);
 }
 
+// Shows the playfield at the window's place on the screen (with the paused hint when paused).
+void Paint(Game& game, platform::WindowHandle window) {
+    auto& host = Host();
+    platform::DrawingContext* dc = host.BeginPaint(window);
+    if (game.Surface) {
+        const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
+        game.Surface->PausedHint = game.Paused;
+        game.Surface->Present(dc, origin.x, origin.y, game.ShownScale());
+    }
+    host.EndPaint(window, dc);
+}
+
 void DisplayChanged(Game& game) {
     if (!game.Surface || !game.Engine) return;
     // Only a real switch of the display mode needs time to settle; leaving or entering the
@@ -282,16 +278,9 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
         case platform::WM_MOVE:
             if (Toolbox) PlaceToolbox();
             return 0;
-        case platform::WM_PAINT: {
-            platform::DrawingContext* dc = host.BeginPaint(window);
-            if (Surface) {
-                const platform::Point origin = host.ClientToScreen(window, platform::Point{0, 0});
-                Surface->PausedHint = Paused;
-                Surface->Present(dc, origin.x, origin.y, ShownScale());
-            }
-            host.EndPaint(window, dc);
+        case platform::WM_PAINT:
+            Paint(*this, window);
             return 0;
-        }
         case platform::WM_DISPLAYCHANGE:
             DisplayChanged(*this);
             return 0;
@@ -367,17 +356,6 @@ void Game::PlaceToolbox() {
     if (!moved) throw Error(kSource, __LINE__, nullptr);
 }
 
-void Game::UpdateExpandMenu() {
-    for (const ExpandSize& size : kExpandSizes) {
-        const bool shrinks = size.width < Surface->Width || size.height < Surface->Height;
-        const std::uint32_t flags =
-            platform::MF_BYCOMMAND | (shrinks ? platform::MF_GRAYED : platform::MF_ENABLED);
-        // The bar and the context menu share this submenu: both show it.
-        if (Host().EnableMenuItem(Menu, size.id, flags) < 0)
-            throw Error(kSource, __LINE__, nullptr);
-    }
-}
-
 void Game::OnKey(std::uint32_t key, bool down) {
     if (key == platform::VK_ESCAPE) {
         // Leaving full screen sends WM_DISPLAYCHANGE, which rebuilds the display and fits.
@@ -391,134 +369,6 @@ void Game::OnKey(std::uint32_t key, bool down) {
     const char c = platform::VirtualKeyToChar(key);
     if (c == 'V' || c == 'v') LockX = down;
     if (c == 'X' || c == 'x') LockY = down;
-}
-
-void Game::OnCommand(std::uintptr_t wParam, std::intptr_t lParam) {
-    auto& host = Host();
-    const int id = platform::LoWord(wParam);
-    // The four "Expand screen area to ..." sizes. The playfield cannot shrink: a size smaller in
-    // either direction is greyed, and should it come anyway the engine's refusal is shown and
-    // the game goes on as it was.
-    const auto expand = [this](std::uint32_t width, std::uint32_t height) {
-        const bool shrinks = width < Surface->Width || height < Surface->Height;
-        const std::uint32_t before[2] = {Surface->Width, Surface->Height};
-        if (!shrinks && (width != before[0] || height != before[1])) RecordUndoStep();
-        try {
-            Engine->Resize(width, height);
-        } catch (const Error& refusal) {
-            if (!shrinks) throw;
-            refusal.ShowMessage();
-            return;
-        }
-        if (Surface->Width != before[0] || Surface->Height != before[1]) Changed.store(true);
-        FitWindow();
-        UpdateExpandMenu();
-    };
-    // The two modeless dialogs, one of each at a time.
-    const auto openModeless = [this, &host](platform::WindowHandle& dialog, int templateId,
-                                            platform::DialogProc proc) {
-        if (dialog && host.IsWindow(dialog)) return;
-        dialog = host.CreateDialogParam(templateId, Window, std::move(proc),
-                                        reinterpret_cast<std::intptr_t>(this));
-        if (!dialog) throw Error(kSource, __LINE__, nullptr);
-        host.ShowWindow(dialog, platform::SW_SHOWNORMAL);
-    };
-    switch (id) {
-        case 40001:  // Quit: the main thread asks the changed games, then ends every game
-            if (!platform::PostThreadMessage(MainThreadId, kQuitRequestMsg, 0, 0))
-                throw Error(kSource, __LINE__, "The quit message could not be posted");
-            break;
-        case 40002:
-            ShowAbout();
-            break;
-        case 40003:  // Double Size
-            Scale = 3 - Scale;
-            FitWindow();
-            break;
-        case 40007:
-        case 40008:
-        case 40017:
-        case 40015:
-            for (const ExpandSize& size : kExpandSizes)
-                if (size.id == id) expand(size.width, size.height);
-            break;
-        case 40010:  // Full Screen
-            ToggleFullScreen();
-            break;
-        case 40011:  // Liquid Densities
-            Engine->densities = !Engine->densities;
-            SyncToolboxChecks();
-            break;
-        case kLoadGameCommand:
-            OpenLoadDialog();
-            break;
-        case 40013:
-            SaveGame();
-            break;
-        case 40014:  // Contents
-            ShowHelp();
-            break;
-        case 40016:  // New Game
-            if (Surface->FullScreen) {
-                Surface->SetFullScreen(false);
-                FitWindow();
-            }
-            if (!platform::PostThreadMessage(MainThreadId, platform::OpenGameMsg,
-                                             platform::SW_SHOWNORMAL, 0))
-                throw Error(kSource, __LINE__, "The new game could not be asked for");
-            break;
-        case kUndoCommand:
-            Undo();
-            break;
-        case kRedoCommand:
-            Redo();
-            break;
-        case 40018:  // Pause Game
-            Paused = !Paused;
-            SyncToolboxChecks();
-            // The picture stands still from here: shown again, it says how to go on.
-            if (Paused) host.InvalidateRect(Window, nullptr, false);
-            break;
-        case 40019:  // Close Game, after the question for a changed game
-            if (!MayDiscard()) break;
-            Changed.store(false);
-            host.PostQuitMessage(0);
-            break;
-        case 40020:
-            openModeless(CountDialog, kCountDialog, &Game::CountDialogProc);
-            break;
-        case 40024:  // Filter
-            Engine->filterOpen = !Engine->filterOpen;
-            SyncToolboxChecks();
-            break;
-        case 40025:
-            openModeless(ColoursDialog, kColoursDialog, &Game::ColoursDialogProc);
-            break;
-        case kStepOneFrameCommand:
-            StepOneFrame(*this);
-            break;
-        case kExportPictureCommand:
-            ExportPicture(*this);
-            break;
-        case 40027:  // Use GDI Blitting only, for every game
-            SetGdiOnly(!GdiOnly());
-            RedrawFrame();
-            break;
-        default:
-            if (id >= kFirstExampleId && id < kFirstExampleId + kMaxExamples) {
-                LoadExample(static_cast<std::size_t>(id - kFirstExampleId));
-            } else if (id < 40000) {
-                // A quick-load entry: its text names the file.
-                std::string file;
-                if (!host.GetMenuString(QuickLoadMenu, id, platform::MF_BYCOMMAND, &file) ||
-                    file.empty() || file.size() + 1 > sizeof Name)
-                    break;
-                if (MayDiscard()) LoadFrom(file);
-            } else {
-                host.DefWindowProc(Window, platform::WM_COMMAND, wParam, lParam);
-            }
-            break;
-    }
 }
 
 }  // namespace kivo

@@ -1,65 +1,68 @@
-// The game menu 102, the accelerator table 105 and the dialog templates 103, 106, 107, 111, 117
-// and 118. Positions and sizes are dialog units; controls are listed in template order.
+// The game menu, its accelerator table and the dialog templates (the About box, the molecule
+// count, the calibration notice, the toolbox, the installation and the molecule colours).
+// Positions and sizes are dialog units; controls are listed in template order.
 #include "resources/Resources.h"
 
 #include <array>
+
+#include "resources/Ids.h"
 
 namespace kivo::resources {
 namespace {
 
 using CK = ControlKind;
 
-// ---- Menu 102 -----------------------------------------------------------------------------
+// ---- The game menu ------------------------------------------------------------------------------
 
 constexpr MenuItem kSeparator{"", 0, kMenuSeparator, {}};
 
 constexpr MenuItem kFileItems[] = {
-    {"New Game\tCtrl+N", 40016, 0, {}},
-    {"Load Game\tCtrl+L", 40012, 0, {}},
-    {"Save Game\tCtrl+S", 40013, 0, {}},
-    {"Export Picture ...\tCtrl+E", 40041, 0, {}},
-    {"Close Game\tCtrl+X", 40019, 0, {}},
+    {"New Game\tCtrl+N", command::kNewGame, 0, {}},
+    {"Load Game\tCtrl+L", command::kLoadGame, 0, {}},
+    {"Save Game\tCtrl+S", command::kSaveGame, 0, {}},
+    {"Export Picture ...\tCtrl+E", command::kExportPicture, 0, {}},
+    {"Close Game\tCtrl+X", command::kCloseGame, 0, {}},
     kSeparator,
     // The game makes its list of game files the submenu of this item when it starts.
-    {"Quick load", 40023, 0, {}},
+    {"Quick load", command::kQuickLoad, 0, {}},
     // ... and the list of example games, found beside the program, the submenu of this one.
-    {"Examples", 40032, 0, {}},
-    {"Quit\tCtrl+Q", 40001, 0, {}},
+    {"Examples", command::kExamples, 0, {}},
+    {"Quit\tCtrl+Q", command::kQuit, 0, {}},
 };
 
 constexpr MenuItem kExpandItems[] = {
-    {"800x600", 40007, 0, {}},
-    {"1024x768", 40008, 0, {}},
-    {"1280x1024", 40017, 0, {}},
-    {"1600x1200", 40015, 0, {}},
+    {"800x600", command::kExpandTo800x600, 0, {}},
+    {"1024x768", command::kExpandTo1024x768, 0, {}},
+    {"1280x1024", command::kExpandTo1280x1024, 0, {}},
+    {"1600x1200", command::kExpandTo1600x1200, 0, {}},
 };
 
 constexpr MenuItem kEditItems[] = {
-    {"Undo\tCtrl+Z", 40050, 0, {}},
-    {"Redo\tCtrl+Y", 40051, 0, {}},
+    {"Undo\tCtrl+Z", command::kUndo, 0, {}},
+    {"Redo\tCtrl+Y", command::kRedo, 0, {}},
 };
 
 constexpr MenuItem kOptionsItems[] = {
-    {"Pause Game\tP", 40018, 0, {}},
-    {"Step One Frame\t.", 40040, 0, {}},
-    {"Double Size\tD", 40003, 0, {}},
-    {"Full Screen\tAlt+Enter", 40010, 0, {}},
-    {"Liquid Densities\tL", 40011, 0, {}},
-    {"Filter\tSpace", 40024, 0, {}},
+    {"Pause Game\tP", command::kPauseGame, 0, {}},
+    {"Step One Frame\t.", command::kStepOneFrame, 0, {}},
+    {"Double Size\tD", command::kDoubleSize, 0, {}},
+    {"Full Screen\tAlt+Enter", command::kFullScreen, 0, {}},
+    {"Liquid Densities\tL", command::kLiquidDensities, 0, {}},
+    {"Filter\tSpace", command::kFilter, 0, {}},
     kSeparator,
     {"Expand screen area to ...", 0, 0, kExpandItems},
-    {"Change no of molecules ...\tCtrl+M", 40020, 0, {}},
+    {"Change no of molecules ...\tCtrl+M", command::kChangeMoleculeCount, 0, {}},
 };
 
 constexpr MenuItem kPreferencesItems[] = {
-    {"Molecule colours ...\tCtrl-P", 40025, 0, {}},
-    {"Use GDI Blitting only", 40027, 0, {}},
+    {"Molecule colours ...\tCtrl-P", command::kMoleculeColours, 0, {}},
+    {"Use GDI Blitting only", command::kGdiBlittingOnly, 0, {}},
 };
 
 constexpr MenuItem kHelpItems[] = {
-    {"Contents\tF1", 40014, 0, {}},
+    {"Contents\tF1", command::kHelpContents, 0, {}},
     kSeparator,
-    {"About Kivo ...", 40002, 0, {}},
+    {"About Kivo ...", command::kAbout, 0, {}},
 };
 
 constexpr MenuItem kGameMenuBar[] = {
@@ -68,9 +71,9 @@ constexpr MenuItem kGameMenuBar[] = {
     {"Help", 0, 0, kHelpItems},
 };
 
-constexpr MenuTemplate kGameMenu{102, kGameMenuBar};
+constexpr MenuTemplate kGameMenu{resource::kGameMenu, kGameMenuBar};
 
-// ---- Accelerators 105 (by virtual key; none highlights the menu) --------------------------
+// ---- Its accelerators (by virtual key; none highlights the menu) --------------------------------
 
 constexpr std::uint32_t kVkReturn = 0x0D;
 constexpr std::uint32_t kVkSpace = 0x20;
@@ -78,37 +81,44 @@ constexpr std::uint32_t kVkF1 = 0x70;
 constexpr std::uint32_t kVkPeriod = 0xBE;  // the "." key
 
 constexpr Accelerator kGameAccelEntries[] = {
-    {'D', 0, 40003},
-    {'E', kAccelControl, 40041},
-    {'L', 0, 40011},
-    {'L', kAccelControl, 40012},
-    {'M', kAccelControl, 40020},
-    {'N', kAccelControl, 40016},
-    {'P', 0, 40018},
-    {'P', kAccelControl, 40025},
-    {'Q', kAccelControl, 40001},
-    {'S', kAccelControl, 40013},
-    {kVkF1, 0, 40014},
-    {kVkReturn, kAccelAlt, 40010},
-    {kVkSpace, 0, 40024},
-    {kVkPeriod, 0, 40040},
-    {'X', kAccelControl, 40019},
-    {'Y', kAccelControl, 40051},
-    {'Z', kAccelControl, 40050},
-    {'Z', kAccelControl | kAccelShift, 40051},
+    {'D', 0, command::kDoubleSize},
+    {'E', kAccelControl, command::kExportPicture},
+    {'L', 0, command::kLiquidDensities},
+    {'L', kAccelControl, command::kLoadGame},
+    {'M', kAccelControl, command::kChangeMoleculeCount},
+    {'N', kAccelControl, command::kNewGame},
+    {'P', 0, command::kPauseGame},
+    {'P', kAccelControl, command::kMoleculeColours},
+    {'Q', kAccelControl, command::kQuit},
+    {'S', kAccelControl, command::kSaveGame},
+    {kVkF1, 0, command::kHelpContents},
+    {kVkReturn, kAccelAlt, command::kFullScreen},
+    {kVkSpace, 0, command::kFilter},
+    {kVkPeriod, 0, command::kStepOneFrame},
+    {'X', kAccelControl, command::kCloseGame},
+    {'Y', kAccelControl, command::kRedo},
+    {'Z', kAccelControl, command::kUndo},
+    {'Z', kAccelControl | kAccelShift, command::kRedo},
 };
 
-constexpr AcceleratorTable kGameAccelerators{105, kGameAccelEntries};
+constexpr AcceleratorTable kGameAccelerators{resource::kAccelerators, kGameAccelEntries};
 
-// ---- Dialogs --------------------------------------------------------------------------------
+// ---- Dialogs ------------------------------------------------------------------------------------
+
+// Each dialog's controls by the names of resources/Ids.h.
+namespace about = control::about;
+namespace count = control::count;
+namespace toolbox = control::toolbox;
+namespace install = control::install;
+namespace colours = control::colours;
 
 constexpr const char* kSansSerif = "MS Sans Serif";
 constexpr std::uint32_t kCaptionedDialog = kDlgCaption | kDlgSysMenu | kDlgModalFrame;
 
 // About box.
 constexpr ControlTemplate kAboutControls[] = {
-    {1, CK::DefPushButton, "OK", 138, 7, 50, 14, 0},
-    {1005, CK::PushButton, "Help", 138, 24, 50, 14, 0},
+    {about::kOk, CK::DefPushButton, "OK", 138, 7, 50, 14, 0},
+    {about::kHelpButton, CK::PushButton, "Help", 138, 24, 50, 14, 0},
     {kNoControlId, CK::StaticIcon, "101", 7, 7, 20, 20, kRealSizeImage},
     {kNoControlId, CK::StaticText, "Name:", 32, 7, 30, 8, kRightAligned},
     {kNoControlId, CK::StaticText, "Purpose:", 32, 17, 30, 8, kRightAligned},
@@ -117,31 +127,36 @@ constexpr ControlTemplate kAboutControls[] = {
     {kNoControlId, CK::StaticText, "Kivo", 64, 7, 70, 9, kSunken | kCentred},
     {kNoControlId, CK::StaticText, "Game based on a cellularly automated fluid", 64, 17, 70, 26,
      kSunken | kCentred},
-    {1001, CK::StaticText, "", 64, 63, 70, 9, kSunken | kCentred},
-    {1002, CK::StaticText, "", 64, 83, 70, 9, kSunken | kCentred},
+    {about::kVersionText, CK::StaticText, "", 64, 63, 70, 9, kSunken | kCentred},
+    {about::kDateText, CK::StaticText, "", 64, 83, 70, 9, kSunken | kCentred},
     // The two link controls let the mouse through: the dialog itself tracks them.
-    {1030, CK::StaticIcon, "115", 151, 53, 20, 20, 0},
-    {1031, CK::StaticText, "Click to visit Kivo's website", 140, 74, 45, 17, kCentred},
+    {about::kLinkIcon, CK::StaticIcon, "115", 151, 53, 20, 20, 0},
+    {about::kLinkText, CK::StaticText, "Click to visit Kivo's website", 140, 74, 45, 17, kCentred},
 };
 
-constexpr DialogTemplate kAboutDialog{103, "About Kivo ...", 195, 99, kCaptionedDialog, kSansSerif,
-                                      8,   kAboutControls};
+constexpr DialogTemplate kAboutDialog{
+    resource::kAboutDialog, "About Kivo ...", 195, 99,
+    kCaptionedDialog,       kSansSerif,       8,   kAboutControls};
 
 // Molecule count.
 constexpr ControlTemplate kCountControls[] = {
-    {1008, CK::DefPushButton, "OK", 101, 7, 50, 14, kTabStop},
-    {2, CK::PushButton, "Cancel", 101, 24, 50, 14, kTabStop},
-    {1009, CK::StaticText, "Change the number of molecules to:", 7, 7, 87, 16, 0},
-    {1006, CK::Edit, "", 7, 24, 40, 14, kDigitsOnly | kAutoHScroll | kBorder | kTabStop},
-    {1007, CK::AutoCheckBox, "Choose value based on this system", 7, 40, 127, 10, kTabStop},
-    {1035, CK::AutoRadioButton, "Normal", 61, 64, 38, 10, kGroupStart},
-    {1036, CK::AutoRadioButton, "Light", 120, 64, 31, 10, 0},
-    {1037, CK::AutoRadioButton, "Mixed", 7, 64, 35, 10, 0},
-    {1038, CK::StaticText, "Colour of molecules to add (if any):", 7, 54, 109, 8, kGroupStart},
+    {count::kOk, CK::DefPushButton, "OK", 101, 7, 50, 14, kTabStop},
+    {count::kCancel, CK::PushButton, "Cancel", 101, 24, 50, 14, kTabStop},
+    {count::kNumberLabel, CK::StaticText, "Change the number of molecules to:", 7, 7, 87, 16, 0},
+    {count::kNumberEdit, CK::Edit, "", 7, 24, 40, 14,
+     kDigitsOnly | kAutoHScroll | kBorder | kTabStop},
+    {count::kCalibrateBox, CK::AutoCheckBox, "Choose value based on this system", 7, 40, 127, 10,
+     kTabStop},
+    {count::kNormalRadio, CK::AutoRadioButton, "Normal", 61, 64, 38, 10, kGroupStart},
+    {count::kLightRadio, CK::AutoRadioButton, "Light", 120, 64, 31, 10, 0},
+    {count::kMixedRadio, CK::AutoRadioButton, "Mixed", 7, 64, 35, 10, 0},
+    {count::kKindLabel, CK::StaticText, "Colour of molecules to add (if any):", 7, 54, 109, 8,
+     kGroupStart},
 };
 
 constexpr DialogTemplate kCountDialog{
-    106, "Set Number of Molecules ...", 157, 76, kCaptionedDialog, kSansSerif, 8, kCountControls};
+    resource::kCountDialog, "Set Number of Molecules ...", 157, 76, kCaptionedDialog, kSansSerif, 8,
+    kCountControls};
 
 // Calibration notice.
 constexpr ControlTemplate kCalibrationControls[] = {
@@ -152,7 +167,7 @@ constexpr ControlTemplate kCalibrationControls[] = {
 };
 
 constexpr DialogTemplate kCalibrationDialog{
-    107,
+    resource::kCalibrationNotice,
     "",
     186,
     39,
@@ -165,57 +180,68 @@ constexpr DialogTemplate kCalibrationDialog{
 constexpr std::uint32_t kToolButton = kCentred;
 
 constexpr ControlTemplate kToolboxControls[] = {
-    {1012, CK::Edit, "", 1, 83, 32, 12, kDigitsOnly | kCentred | kBorder | kTabStop},
-    {1014, CK::PushLikeAutoRadioButton, "Cap", 17, 1, 16, 16, kToolButton | kGroupStart},
-    {1015, CK::PushLikeAutoRadioButton, "LP", 17, 33, 16, 16, kToolButton},
-    {1016, CK::PushLikeAutoRadioButton, "RP", 17, 49, 16, 16, kToolButton},
-    {1017, CK::PushLikeAutoRadioButton, "UP", 17, 17, 16, 16, kToolButton},
-    {1018, CK::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16, kToolButton},
-    {1019, CK::PushLikeAutoRadioButton, "Filt", 1, 17, 16, 16, kToolButton},
-    {1020, CK::PushLikeAutoRadioButton, "NF", 1, 33, 16, 16, kToolButton},
-    {1021, CK::PushLikeAutoRadioButton, "LF", 1, 49, 16, 16, kToolButton},
-    {1046, CK::PushLikeAutoRadioButton, "Pour", 1, 65, 16, 16, kToolButton},
-    {1047, CK::PushLikeAutoRadioButton, "Drain", 17, 65, 16, 16, kToolButton},
-    {1039, CK::AutoCheckBox, "Dens", 1, 108, 32, 10, kTabStop | kGroupStart},
-    {1040, CK::AutoCheckBox, "Filter", 1, 117, 31, 10, kTabStop},
-    {1045, CK::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
+    {toolbox::kSizeBox, CK::Edit, "", 1, 83, 32, 12, kDigitsOnly | kCentred | kBorder | kTabStop},
+    {toolbox::kCap, CK::PushLikeAutoRadioButton, "Cap", 17, 1, 16, 16, kToolButton | kGroupStart},
+    {toolbox::kLeftPump, CK::PushLikeAutoRadioButton, "LP", 17, 33, 16, 16, kToolButton},
+    {toolbox::kRightPump, CK::PushLikeAutoRadioButton, "RP", 17, 49, 16, 16, kToolButton},
+    {toolbox::kUpPump, CK::PushLikeAutoRadioButton, "UP", 17, 17, 16, 16, kToolButton},
+    {toolbox::kLine, CK::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16, kToolButton},
+    {toolbox::kFilter, CK::PushLikeAutoRadioButton, "Filt", 1, 17, 16, 16, kToolButton},
+    {toolbox::kNormalFilter, CK::PushLikeAutoRadioButton, "NF", 1, 33, 16, 16, kToolButton},
+    {toolbox::kLightFilter, CK::PushLikeAutoRadioButton, "LF", 1, 49, 16, 16, kToolButton},
+    {toolbox::kPour, CK::PushLikeAutoRadioButton, "Pour", 1, 65, 16, 16, kToolButton},
+    {toolbox::kDrain, CK::PushLikeAutoRadioButton, "Drain", 17, 65, 16, 16, kToolButton},
+    {toolbox::kDensBox, CK::AutoCheckBox, "Dens", 1, 108, 32, 10, kTabStop | kGroupStart},
+    {toolbox::kFilterBox, CK::AutoCheckBox, "Filter", 1, 117, 31, 10, kTabStop},
+    {toolbox::kPauseBox, CK::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
 };
 
-constexpr DialogTemplate kToolboxDialog{
-    111, "Toolbox",       35, 127, kDlgVisible | kDlgCaption | kDlgToolWindow, kSansSerif,
-    8,   kToolboxControls};
+constexpr DialogTemplate kToolboxDialog{resource::kToolboxDialog,
+                                        "Toolbox",
+                                        35,
+                                        127,
+                                        kDlgVisible | kDlgCaption | kDlgToolWindow,
+                                        kSansSerif,
+                                        8,
+                                        kToolboxControls};
 
 // Installation.
 constexpr ControlTemplate kInstallControls[] = {
-    {1, CK::DefPushButton, "OK", 112, 7, 50, 14, 0},
-    {2, CK::PushButton, "Cancel", 112, 24, 50, 14, 0},
+    {install::kOk, CK::DefPushButton, "OK", 112, 7, 50, 14, 0},
+    {install::kCancel, CK::PushButton, "Cancel", 112, 24, 50, 14, 0},
     {kNoControlId, CK::StaticText, "Kivo is installed. Please choose what you want to do now:", 7,
      7, 103, 21, 0},
-    {1032, CK::AutoCheckBox, "Add shortcut to Start Menu", 7, 31, 101, 10, 0},
-    {1033, CK::AutoCheckBox, "Add shortcut to Desktop", 7, 42, 93, 10, 0},
-    {1034, CK::AutoCheckBox, "Play game now!", 7, 53, 66, 10, 0},
+    {install::kStartMenuBox, CK::AutoCheckBox, "Add shortcut to Start Menu", 7, 31, 101, 10, 0},
+    {install::kDesktopBox, CK::AutoCheckBox, "Add shortcut to Desktop", 7, 42, 93, 10, 0},
+    {install::kPlayNowBox, CK::AutoCheckBox, "Play game now!", 7, 53, 66, 10, 0},
 };
 
-constexpr DialogTemplate kInstallDialog{
-    117, "Installation complete!", 169, 70, kCaptionedDialog | kDlgCentred, kSansSerif,
-    8,   kInstallControls};
+constexpr DialogTemplate kInstallDialog{resource::kInstallDialog,
+                                        "Installation complete!",
+                                        169,
+                                        70,
+                                        kCaptionedDialog | kDlgCentred,
+                                        kSansSerif,
+                                        8,
+                                        kInstallControls};
 
 // Molecule colours.
 constexpr ControlTemplate kColoursControls[] = {
-    {1043, CK::DefPushButton, "OK", 118, 7, 50, 14, kTabStop},
-    {2, CK::PushButton, "Cancel", 118, 24, 50, 14, kTabStop},
+    {colours::kOk, CK::DefPushButton, "OK", 118, 7, 50, 14, kTabStop},
+    {colours::kCancel, CK::PushButton, "Cancel", 118, 24, 50, 14, kTabStop},
     {kNoControlId, CK::StaticText, "Set default creation colour for:", 7, 7, 97, 8, 0},
-    {1040, CK::AutoRadioButton, "Normal", 15, 17, 38, 10, kGroupStart},
-    {1041, CK::AutoRadioButton, "Light", 77, 17, 31, 10, 0},
-    {1042, CK::StaticFrame, "", 7, 27, 108, 99, kNotify | kGroupStart},
-    {1044, CK::PushButton, "Default", 118, 114, 50, 14, kTabStop},
+    {colours::kNormalRadio, CK::AutoRadioButton, "Normal", 15, 17, 38, 10, kGroupStart},
+    {colours::kLightRadio, CK::AutoRadioButton, "Light", 77, 17, 31, 10, 0},
+    {colours::kPictureFrame, CK::StaticFrame, "", 7, 27, 108, 99, kNotify | kGroupStart},
+    {colours::kDefaultButton, CK::PushButton, "Default", 118, 114, 50, 14, kTabStop},
     {kNoControlId, CK::StaticText,
      "NOTE: This only affects newly added molecules - existing ones retain their current colour",
      119, 44, 49, 60, kCentred},
 };
 
 constexpr DialogTemplate kColoursDialog{
-    118, "Set Molecule colours ...", 175, 135, kCaptionedDialog, kSansSerif, 8, kColoursControls};
+    resource::kColoursDialog, "Set Molecule colours ...", 175, 135, kCaptionedDialog, kSansSerif, 8,
+    kColoursControls};
 
 constexpr std::array<const DialogTemplate*, 6> kDialogs = {
     &kAboutDialog,   &kCountDialog,   &kCalibrationDialog,

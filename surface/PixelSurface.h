@@ -16,7 +16,8 @@ namespace platform {
 class File;
 }
 
-// Process-wide: present with the GDI-style copy only ("-gdi", menu command 40027).
+// Process-wide: present with the GDI-style copy only ("-gdi", or the menu item "Use GDI Blitting
+// only").
 bool GdiOnly();
 void SetGdiOnly(bool on);
 

@@ -12,6 +12,7 @@
 
 #include "DialogTestSupport.h"
 #include "platform/qt/QtIcons.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -24,7 +25,7 @@ class ModalAbout {
     ModalAbout() {
         thread_ = std::thread([this] {
             platform::MessageQueue::Current();
-            result_ = platform::Host().DialogBoxParam(kAboutDialog, platform::kNoWindow,
+            result_ = platform::Host().DialogBoxParam(resource::kAboutDialog, platform::kNoWindow,
                                                       &Game::AboutDialogProc, 0);
             done_ = true;
         });
@@ -64,13 +65,13 @@ bool ShowsLinkCursor(const QWidget* w) {
 TEST(AboutBoxTest, ShowsTheVersionTheDateAndBothIcons) {
     ModalAbout about;
     ASSERT_TRUE(about.dialog);
-    auto* version = qobject_cast<QLabel*>(about.dialog.Control(1001));
-    auto* date = qobject_cast<QLabel*>(about.dialog.Control(1002));
+    auto* version = qobject_cast<QLabel*>(about.dialog.Control(control::about::kVersionText));
+    auto* date = qobject_cast<QLabel*>(about.dialog.Control(control::about::kDateText));
     ASSERT_TRUE(version && date);
     ASSERT_TRUE(PumpUntil([&] { return !version->text().isEmpty() && !date->text().isEmpty(); }));
     EXPECT_EQ(version->text(), "v1.11");
     EXPECT_EQ(date->text(), "Wed Oct 11 18:21:42 2006");
-    auto* link = qobject_cast<QLabel*>(about.dialog.Control(1030));
+    auto* link = qobject_cast<QLabel*>(about.dialog.Control(control::about::kLinkIcon));
     ASSERT_TRUE(link);
     const QImage shown = link->pixmap().toImage();
     ASSERT_FALSE(shown.isNull()) << "the link icon is missing";
@@ -78,7 +79,7 @@ TEST(AboutBoxTest, ShowsTheVersionTheDateAndBothIcons) {
     EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
               expected.convertToFormat(QImage::Format_ARGB32))
         << "the link control shows icon 115";
-    EXPECT_EQ(qobject_cast<QLabel*>(about.dialog.Control(1031))->text(),
+    EXPECT_EQ(qobject_cast<QLabel*>(about.dialog.Control(control::about::kLinkText))->text(),
               "Click to visit Kivo's website");
 }
 
@@ -100,9 +101,9 @@ TEST(AboutBoxTest, EachWayOutEndsWithItsResult) {
         {"Enter", [](const DialogView& d) { QTest::keyClick(d.widget, Qt::Key_Return); }, 1},
         {"Escape", [](const DialogView& d) { QTest::keyClick(d.widget, Qt::Key_Escape); }, 2},
         {"close box", [](const DialogView& d) { d.widget->close(); }, 2},
-        {"Help", click(1005), 1005},
-        {"link icon", click(1030), 1030},
-        {"link text", click(1031), 1030},
+        {"Help", click(control::about::kHelpButton), control::about::kHelpButton},
+        {"link icon", click(control::about::kLinkIcon), control::about::kLinkIcon},
+        {"link text", click(control::about::kLinkText), control::about::kLinkIcon},
     };
     for (const WayOut& way : ways) {
         SCOPED_TRACE(way.name);
@@ -118,7 +119,7 @@ TEST(AboutBoxTest, EachWayOutEndsWithItsResult) {
 TEST(AboutBoxTest, LinkCursorShowsOverBothLinkControlsOnly) {
     ModalAbout about;
     ASSERT_TRUE(about.dialog);
-    for (int id : {1030, 1031}) {
+    for (int id : {control::about::kLinkIcon, control::about::kLinkText}) {
         SCOPED_TRACE(id);
         QWidget* w = about.dialog.Control(id);
         ASSERT_TRUE(w);

@@ -22,13 +22,14 @@
 #include "platform/Gdi.h"
 #include "platform/Settings.h"
 #include "prefs/Preferences.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
 
 const QString kCaption = QStringLiteral("Set Molecule colours ...");
 const QString kCountCaption = QStringLiteral("Set Number of Molecules ...");
-constexpr int kColoursCommand = 40025;
+constexpr int kColoursCommand = command::kMoleculeColours;
 
 // What the display shows for a palette index of the playfield palette.
 QRgb Shown(std::uint32_t index) {
@@ -115,7 +116,7 @@ class ColoursDialogTest : public ::testing::Test {
 
     // A click at a picture pixel: the pointer is there, and the frame gets the press.
     static void ClickPicture(const DialogView& d, QPoint pixel) {
-        QWidget* frame = d.Control(1042);
+        QWidget* frame = d.Control(control::colours::kPictureFrame);
         const QPoint local = pixel + QPoint(1, 1);  // inside the frame's one-pixel border
         QCursor::setPos(frame->mapToGlobal(local));
         QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, local);
@@ -126,7 +127,7 @@ class ColoursDialogTest : public ::testing::Test {
     }
 
     void Ok(const DialogView& d) {
-        Press(d, 1043);
+        Press(d, control::colours::kOk);
         ASSERT_TRUE(WaitForDialogGone(kCaption));
     }
 
@@ -137,7 +138,7 @@ TEST_F(ColoursDialogTest, StripShowsTheCurrentColours) {
     StartGame(0x0045DB /* index 200 */, 0xFF0000 /* index 3 */);
     DialogView d = Open();
     ASSERT_TRUE(d);
-    EXPECT_TRUE(Button(d, 1040)->isChecked());
+    EXPECT_TRUE(Button(d, control::colours::kNormalRadio)->isChecked());
     EXPECT_TRUE(StripIs(d, 200, 3));
     const QImage p = Picture(d);
     // The strip's black surround: row 0 and 9, columns 0, 79, 80 and 159.
@@ -154,8 +155,8 @@ TEST_F(ColoursDialogTest, SwatchClickSetsOnlyTheSelectedKind) {
     ClickPicture(d, PlacePixel(5, 3));  // index 93
     ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 93, 224); }));
 
-    Press(d, 1041);                      // Light
-    ClickPicture(d, PlacePixel(10, 7));  // index 177
+    Press(d, control::colours::kLightRadio);  // Light
+    ClickPicture(d, PlacePixel(10, 7));       // index 177
     ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 93, 177); }));
     Ok(d);
     EXPECT_EQ(StoredColour("NormalMolCol"), Expand(93));
@@ -182,12 +183,12 @@ TEST_F(ColoursDialogTest, ClicksOnBlackOrOutsideThePictureChangeNothing) {
         PlacePixel(14, 15),  // an empty place at the end (index 250)
         *special,            // a special colour's place
     };
-    const QSize frame = d.Control(1042)->size();
+    const QSize frame = d.Control(control::colours::kPictureFrame)->size();
     if (frame.width() > 163 && frame.height() > 163) blacks.push_back({161, 161});  // outside
     for (const QPoint& p : blacks) ClickPicture(d, p);
     PumpFor(300);
     EXPECT_TRUE(StripIs(d, 3, 224));
-    Press(d, 1041);
+    Press(d, control::colours::kLightRadio);
     for (const QPoint& p : blacks) ClickPicture(d, p);
     PumpFor(300);
     EXPECT_TRUE(StripIs(d, 3, 224));
@@ -201,8 +202,8 @@ TEST_F(ColoursDialogTest, DefaultSetsBlueAndRedWhicheverKindIsSelected) {
     DialogView d = Open();
     ASSERT_TRUE(d);
     ASSERT_TRUE(StripIs(d, 200, 200));
-    Press(d, 1041);
-    Press(d, 1044);
+    Press(d, control::colours::kLightRadio);
+    Press(d, control::colours::kDefaultButton);
     ASSERT_TRUE(PumpUntil([&] { return StripIs(d, 3, 224); }));
     Ok(d);
     EXPECT_EQ(StoredColour("NormalMolCol"), 0xFF0000u);
@@ -227,18 +228,19 @@ TEST_F(ColoursDialogTest, OkStoresTheExpandedColoursThatNewMoleculesGet) {
     ASSERT_TRUE(WaitForDialogGone(kCaption));
 
     // Molecules added now are Normal ones of index 200.
-    game->Command(40020);
+    game->Command(command::kChangeMoleculeCount);
     DialogView count = WaitForDialog(kCountCaption);
     ASSERT_TRUE(count);
-    auto* box = Button(count, 1007);
+    auto* box = Button(count, control::count::kCalibrateBox);
     if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
-    auto* edit = qobject_cast<QLineEdit*>(count.Control(1006));
+    auto* edit = qobject_cast<QLineEdit*>(count.Control(control::count::kNumberEdit));
     ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
     edit->setText("400");
-    QTest::mouseClick(Button(count, 1035), Qt::LeftButton);
-    QTest::mouseClick(Button(count, 1008), Qt::LeftButton);
+    QTest::mouseClick(Button(count, control::count::kNormalRadio), Qt::LeftButton);
+    QTest::mouseClick(Button(count, control::count::kOk), Qt::LeftButton);
     ASSERT_TRUE(WaitForDialogGone(kCountCaption));
-    game->Command(40018);  // unpause: the new molecules spread from the top-left corner
+    // unpause: the new molecules spread from the top-left corner
+    game->Command(command::kPauseGame);
     auto moleculesOf200 = [&] {
         const QImage p = LatestPicture(game->Window()).convertToFormat(QImage::Format_RGB32);
         int n = 0;
@@ -249,7 +251,7 @@ TEST_F(ColoursDialogTest, OkStoresTheExpandedColoursThatNewMoleculesGet) {
     };
     EXPECT_TRUE(PumpUntil([&] { return moleculesOf200() >= 20; }, 15000))
         << moleculesOf200() << " molecules of the new colour";
-    game->Command(40018);
+    game->Command(command::kPauseGame);
 }
 
 TEST_F(ColoursDialogTest, CancelChangesNothing) {

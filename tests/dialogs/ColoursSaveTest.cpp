@@ -9,6 +9,7 @@
 
 #include "DialogTestSupport.h"
 #include "prefs/Preferences.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -31,18 +32,20 @@ TEST(ColoursSave, AFailedSaveIsShownAndTheGameGoesOn) {
     settings.FailWrites(EIO);
     GuiHost().Answers().PushBox(platform::IDOK);
 
-    game.Command(40025);  // Molecule colours ...
+    game.Command(command::kMoleculeColours);  // Molecule colours ...
     DialogView d = WaitForDialog(kCaption);
     ASSERT_TRUE(d);
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(1044)), Qt::LeftButton);  // Default
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(1043)), Qt::LeftButton);  // OK
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(control::colours::kDefaultButton)),
+                      Qt::LeftButton);  // Default
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(control::colours::kOk)),
+                      Qt::LeftButton);  // OK
     EXPECT_TRUE(PumpUntil([] { return SaveFailureShown(); }));
     EXPECT_TRUE(WaitForDialogGone(kCaption));
 
     // Still running: a command is carried out, and the colours take effect in this game.
     EXPECT_TRUE(game.Running());
     EXPECT_EQ(game.TheGame().Prefs.NormalMolCol, 0xFF0000u);
-    game.Command(40025);
+    game.Command(command::kMoleculeColours);
     EXPECT_TRUE(WaitForDialog(kCaption));
     settings.FailWrites(0);
 }

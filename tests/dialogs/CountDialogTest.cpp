@@ -12,17 +12,18 @@
 #include <string>
 
 #include "DialogTestSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
 
 const QString kCaption = QStringLiteral("Set Number of Molecules ...");
-constexpr int kChangeCountCommand = 40020;
+constexpr int kChangeCountCommand = command::kChangeMoleculeCount;
 constexpr const char* kInvalidText =
     "Invalid specified molecules number (must be positive and less than 100,000). Please reenter";
 
 QLineEdit* Edit(const DialogView& d) {
-    return qobject_cast<QLineEdit*>(d.Control(1006));
+    return qobject_cast<QLineEdit*>(d.Control(control::count::kNumberEdit));
 }
 QAbstractButton* Button(const DialogView& d, int id) {
     return qobject_cast<QAbstractButton*>(d.Control(id));
@@ -49,8 +50,9 @@ class CountDialogTest : public ::testing::Test {
         Shown s;
         if (!d) return s;
         s.count = Edit(d)->text().toStdString();
-        s.calibrating = Button(d, 1007)->isChecked();
-        for (int id : {1035, 1036, 1037})
+        s.calibrating = Button(d, control::count::kCalibrateBox)->isChecked();
+        for (int id : {control::count::kNormalRadio, control::count::kLightRadio,
+                       control::count::kMixedRadio})
             if (Button(d, id)->isChecked()) s.kind = id;
         QTest::mouseClick(Button(d, 2), Qt::LeftButton);
         EXPECT_TRUE(WaitForDialogGone(kCaption));
@@ -58,17 +60,18 @@ class CountDialogTest : public ::testing::Test {
     }
     // Unchecks "Choose value based on this system" and waits for the controls to be enabled.
     void ChooseOwnNumber(const DialogView& d) {
-        if (Button(d, 1007)->isChecked()) QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+        if (Button(d, control::count::kCalibrateBox)->isChecked())
+            QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
     }
     // Sets the number through OK; the dialog closes when it is accepted.
-    void SetCount(const QString& number, int kind = 1037) {
+    void SetCount(const QString& number, int kind = control::count::kMixedRadio) {
         DialogView d = Open();
         ASSERT_TRUE(d);
         ChooseOwnNumber(d);
         Edit(d)->setText(number);
         QTest::mouseClick(Button(d, kind), Qt::LeftButton);
-        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
         ASSERT_TRUE(WaitForDialogGone(kCaption));
     }
     bool InvalidNumberShown() const {
@@ -98,9 +101,11 @@ TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
     DialogView d = Open();
     ASSERT_TRUE(d);
     EXPECT_EQ(Edit(d)->text(), "100");
-    EXPECT_TRUE(Button(d, 1007)->isChecked());
-    EXPECT_TRUE(Button(d, 1037)->isChecked());
-    const int choice[] = {1009, 1006, 1038, 1035, 1036, 1037};
+    EXPECT_TRUE(Button(d, control::count::kCalibrateBox)->isChecked());
+    EXPECT_TRUE(Button(d, control::count::kMixedRadio)->isChecked());
+    const int choice[] = {control::count::kNumberLabel, control::count::kNumberEdit,
+                          control::count::kKindLabel,   control::count::kNormalRadio,
+                          control::count::kLightRadio,  control::count::kMixedRadio};
     // The enabling rule runs from a message the dialog posts to itself.
     // The controls are greyed one by one, posted from the game thread: wait for the last.
     const auto allEnabled = [&](bool enabled) {
@@ -109,48 +114,48 @@ TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
     };
     EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
     for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
-    EXPECT_TRUE(d.Control(1007)->isEnabled());
-    EXPECT_TRUE(d.Control(1008)->isEnabled());
+    EXPECT_TRUE(d.Control(control::count::kCalibrateBox)->isEnabled());
+    EXPECT_TRUE(d.Control(control::count::kOk)->isEnabled());
 
-    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
     EXPECT_TRUE(PumpUntil([&] { return allEnabled(true); }));
     for (int id : choice) EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
 
-    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
     EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
     for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
 }
 
 TEST_F(CountDialogTest, ReopensWithTheEngineCountAndTheKindChosenLastInThisGame) {
-    SetCount("500", 1036);  // Light
+    SetCount("500", control::count::kLightRadio);  // Light
     Shown s = OpenAndRead();
     EXPECT_EQ(s.count, "500");
     EXPECT_FALSE(s.calibrating);
-    EXPECT_EQ(s.kind, 1036);
-    SetCount("600", 1035);  // Normal
-    EXPECT_EQ(OpenAndRead().kind, 1035);
+    EXPECT_EQ(s.kind, control::count::kLightRadio);
+    SetCount("600", control::count::kNormalRadio);  // Normal
+    EXPECT_EQ(OpenAndRead().kind, control::count::kNormalRadio);
     // A kind picked and then cancelled, or left with "Choose value based on this system", is
     // not a choice.
     {
         DialogView d = Open();
         ASSERT_TRUE(d);
-        QTest::mouseClick(Button(d, 1037), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kMixedRadio), Qt::LeftButton);
         QTest::mouseClick(Button(d, 2), Qt::LeftButton);
         ASSERT_TRUE(WaitForDialogGone(kCaption));
     }
-    EXPECT_EQ(OpenAndRead().kind, 1035);
+    EXPECT_EQ(OpenAndRead().kind, control::count::kNormalRadio);
     {
         DialogView d = Open();
         ASSERT_TRUE(d);
-        QTest::mouseClick(Button(d, 1036), Qt::LeftButton);
-        QTest::mouseClick(Button(d, 1007), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kLightRadio), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
-        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
         ASSERT_TRUE(WaitForDialogGone(kCaption));
     }
     s = OpenAndRead();
     EXPECT_TRUE(s.calibrating);
-    EXPECT_EQ(s.kind, 1035);
+    EXPECT_EQ(s.kind, control::count::kNormalRadio);
 
     // Another game has a choice of its own.
     RunningGame other("KivoGame1");
@@ -158,7 +163,7 @@ TEST_F(CountDialogTest, ReopensWithTheEngineCountAndTheKindChosenLastInThisGame)
     other.Command(kChangeCountCommand);
     DialogView d = WaitForDialog(kCaption);
     ASSERT_TRUE(d);
-    EXPECT_TRUE(Button(d, 1037)->isChecked());
+    EXPECT_TRUE(Button(d, control::count::kMixedRadio)->isChecked());
 }
 
 TEST_F(CountDialogTest, EnterActsAsOkAndEscapeAsCancel) {
@@ -197,21 +202,21 @@ TEST_F(CountDialogTest, RejectsNumbersOutOfRangeAndTextLeavingTheDialogAsItWas) 
     DialogView d = Open();
     ASSERT_TRUE(d);
     ChooseOwnNumber(d);
-    QTest::mouseClick(Button(d, 1035), Qt::LeftButton);  // Normal
+    QTest::mouseClick(Button(d, control::count::kNormalRadio), Qt::LeftButton);  // Normal
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
         GuiHost().Answers().Clear();
         GuiHost().Answers().PushBox(platform::IDOK);
         Edit(d)->setText(QString::fromLatin1(text));
-        QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return InvalidNumberShown(); }));
         PumpFor(100);
         DialogView still = FindDialog(kCaption);
         ASSERT_TRUE(still);
         EXPECT_EQ(still.handle, d.handle);
         EXPECT_EQ(Edit(d)->text(), QString::fromLatin1(text));
-        EXPECT_FALSE(Button(d, 1007)->isChecked());
-        EXPECT_TRUE(Button(d, 1035)->isChecked());
+        EXPECT_FALSE(Button(d, control::count::kCalibrateBox)->isChecked());
+        EXPECT_TRUE(Button(d, control::count::kNormalRadio)->isChecked());
         EXPECT_TRUE(Edit(d)->isEnabled());
     }
     QTest::mouseClick(Button(d, 2), Qt::LeftButton);
@@ -263,9 +268,9 @@ TEST_F(CountDialogTest, OkWithCalibrationCheckedRestartsWithAHundredMolecules) {
     DialogView d = Open();
     ASSERT_TRUE(d);
     ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
-    QTest::mouseClick(Button(d, 1007), Qt::LeftButton);  // calibrate again
+    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);  // calibrate again
     ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
-    QTest::mouseClick(Button(d, 1008), Qt::LeftButton);
+    QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
     ASSERT_TRUE(WaitForDialogGone(kCaption));
     const Shown s = OpenAndRead();
     EXPECT_EQ(s.count, "100");

@@ -22,6 +22,7 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
+#include "resources/Ids.h"
 #include "tests/support/GuiTestSupport.h"
 
 namespace kivo::test {
@@ -46,7 +47,7 @@ inline void RegisterTestWindowClass(platform::WindowHost& host) {
     platform::WindowHost::WindowClass windowClass;
     windowClass.name = kMainWindowClass;
     windowClass.proc = &TestMainWindowProc;
-    windowClass.menuResource = kGameMenuResource;
+    windowClass.menuResource = resource::kGameMenu;
     windowClass.iconResource = 101;
     host.RegisterClass(windowClass);
 }
@@ -93,7 +94,7 @@ class RunningGame {
     // Loads the file named in the game's Name, as the main thread asks a game opened with one.
     bool Load() const {
         return platform::PostThreadMessage(game_->ThreadId.load(), platform::WM_COMMAND,
-                                           kLoadGameCommand, 0);
+                                           command::kLoadGame, 0);
     }
     // A command of the game window, as its menu or accelerator sends it.
     void Command(int id) const {

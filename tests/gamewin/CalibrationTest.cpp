@@ -12,6 +12,7 @@
 
 #include "GameWinSupport.h"
 #include "platform/memory/MemoryDisplay.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -154,7 +155,7 @@ TEST(Calibration, ANewGameFindsItsCountWithinThirtySecondsUnderItsNotice) {
     std::atomic<std::uint32_t> edge{37300};
     CalibrationRun run(SixtyHertzUpTo(edge));
     ASSERT_TRUE(run.Started());
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     ASSERT_TRUE(run.WaitCalibrationEnd());
     // The count doubles from the baseline while the rate holds, then narrows down to the
     // largest count that holds.
@@ -193,7 +194,7 @@ TEST(Calibration, AFastMachineEndsAtTheLargestCount) {
     std::atomic<std::uint32_t> edge{100000};
     CalibrationRun run(SixtyHertzUpTo(edge));
     ASSERT_TRUE(run.Started());
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     ASSERT_TRUE(run.WaitCalibrationEnd());
     EXPECT_EQ(run.Counts().back(), 99999u);
     const Span span = CalibrationSpan(run.Snapshots());
@@ -208,7 +209,7 @@ TEST(Calibration, ChoosingTheValueInTheCountDialogRunsTheSameSearch) {
         return count >= 20000 ? 100u : paced(count);
     });
     ASSERT_TRUE(run.Started());
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     ASSERT_TRUE(run.WaitCalibrationEnd());
     ASSERT_EQ(run.Counts().back(), 2000u);
     // The player sets 20,000 molecules and the game runs at 10 frames a second for a while.
@@ -261,7 +262,7 @@ TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) 
         return count < 700 && !ended ? 10u : 20u;
     });
     ASSERT_TRUE(run.Started());
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     ASSERT_TRUE(run.WaitCalibrationEnd());
     ended = true;
     // Five more measured seconds at 50 frames.
@@ -270,7 +271,7 @@ TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) 
 
     // Quick load: the game pauses and calibrates again from the 100 molecules of the file
     // (a stored count of 0 loads 100).
-    PostCommand(run.game(), 39999);
+    PostCommand(run.game(), command::kFirstQuickLoad);
     ASSERT_TRUE(PumpUntil([&] {
         Game* g = run.game();
         return g->Paused && g->Rate.Calibrating && g->Engine->count == 100;
@@ -278,7 +279,7 @@ TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) 
     EXPECT_EQ(run.game()->Rate.FpsHistoryPos, -1);
     const std::size_t atLoad = run.Snapshots().size();
     loaded = true;
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     // The first second measured after the load fills every slot with its own count (above 50:
     // the frames at the new rate of 100 finish it), instead of joining the four 50s before.
     ASSERT_TRUE(PumpUntil(
@@ -311,7 +312,7 @@ TEST(Calibration, DebugModeWritesCountAndRateIntoThePlayfield) {
                 if (frame.At(x, y) != 0) return false;
         return true;
     };
-    PostCommand(run.game(), 40018);
+    PostCommand(run.game(), command::kPauseGame);
     ASSERT_TRUE(PumpUntil([&] { return run.memory().PresentCount() > 10; }));
     EXPECT_TRUE(blankArea(run.memory().LastFrame()));
     ASSERT_TRUE(PumpUntil([&] { return run.Counts().size() >= 2; }, 30000));

@@ -1,5 +1,6 @@
 // The "Examples" submenu of a game whose program has no examples beside it (this test program).
 #include "GameWinSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -14,7 +15,7 @@ TEST(GameStart, WithoutExamplesTheSubmenuSaysSoAndOffersNothing) {
     platform::MenuItemInfo examples;
     for (int i = 0; i < host.GetMenuItemCount(file); ++i) {
         platform::MenuItemInfo info;
-        if (host.GetMenuItemInfo(file, i, &info) && info.id == kExamplesCommand) examples = info;
+        if (host.GetMenuItemInfo(file, i, &info) && info.id == command::kExamples) examples = info;
     }
     ASSERT_EQ(examples.text, "Examples");
     ASSERT_EQ(examples.submenu, game->ExamplesMenu);
@@ -25,9 +26,9 @@ TEST(GameStart, WithoutExamplesTheSubmenuSaysSoAndOffersNothing) {
     EXPECT_NE(only.flags & platform::MF_GRAYED, 0u);
     EXPECT_TRUE(game->ExamplePaths.empty());
     // An example entry's id that names no example does nothing.
-    host.PostMessage(game->Window, platform::WM_COMMAND, kFirstExampleId, 0);
+    host.PostMessage(game->Window, platform::WM_COMMAND, command::kFirstExample, 0);
     // Double Size after it shows when both have been handled.
-    host.PostMessage(game->Window, platform::WM_COMMAND, 40003, 0);
+    host.PostMessage(game->Window, platform::WM_COMMAND, command::kDoubleSize, 0);
     ASSERT_TRUE(PumpUntil([&] { return game->Scale == 2; }));
     EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);

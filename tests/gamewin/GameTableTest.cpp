@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameWinSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -82,7 +83,7 @@ TEST(GameTable, AGameThatWillNotEndIsLeftToTheProcessEndAfterThreeSeconds) {
     ASSERT_TRUE(TableRun::WaitStarted(stuck));
     platform::InstallDisplay(&previous);
     memory.FailNext("Offscreen.Lock", platform::DDERR_GENERIC, 1000);
-    PostCommand(stuck, 40018);
+    PostCommand(stuck, command::kPauseGame);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -13,6 +13,7 @@
 #include "GameWinSupport.h"
 #include "app/Headless.h"
 #include "platform/memory/MemoryDisplay.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -40,15 +41,19 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     }));
     EXPECT_TRUE(
         PumpUntil([&] { return host.GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
-    EXPECT_EQ(MenuChecked(game->Menu, 40018), std::optional<bool>(true));   // Pause Game
-    EXPECT_EQ(MenuChecked(game->Menu, 40003), std::optional<bool>(false));  // Double Size
-    EXPECT_EQ(MenuChecked(game->Menu, 40024), std::optional<bool>(true));   // Filter holds
+    // Pause Game
+    EXPECT_EQ(MenuChecked(game->Menu, command::kPauseGame), std::optional<bool>(true));
+    // Double Size
+    EXPECT_EQ(MenuChecked(game->Menu, command::kDoubleSize), std::optional<bool>(false));
+    // Filter holds
+    EXPECT_EQ(MenuChecked(game->Menu, command::kFilter), std::optional<bool>(true));
     EXPECT_TRUE(game->Paused);
     EXPECT_TRUE(game->Rate.Calibrating);
     EXPECT_EQ(game->Engine->count, 100u);
     EXPECT_TRUE(host.IsWindow(game->Toolbox));
-    EXPECT_EQ(host.IsDlgButtonChecked(game->Toolbox, 1018), platform::BST_CHECKED);
-    EXPECT_EQ(host.GetDlgItemInt(game->Toolbox, 1012, nullptr, true), 3);
+    EXPECT_EQ(host.IsDlgButtonChecked(game->Toolbox, control::toolbox::kLine),
+              platform::BST_CHECKED);
+    EXPECT_EQ(host.GetDlgItemInt(game->Toolbox, control::toolbox::kSizeBox, nullptr, true), 3);
 
     // The context menu shares the five popups of the menu bar.
     ASSERT_EQ(host.GetMenuItemCount(game->ContextMenu), 5);
@@ -93,7 +98,7 @@ TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
     run.table.OpenGame(1, nullptr);
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     const std::uint64_t before = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > before + 30; }));
     const QImage picture = LatestPicture(game->Window);
@@ -109,7 +114,7 @@ TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
 // Pauses a running game and waits until its picture shows the playfield as it is: a frame
 // that could not be shown (the display was busy) is made up for by a repaint.
 bool PauseAndShow(Game* game) {
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     if (!PumpUntil([&] { return game->Paused; })) return false;
     const std::uint64_t frames = FramesShown(game->Window);
     GuiHost().InvalidateRect(game->Window, nullptr, false);
@@ -130,14 +135,14 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 6000 && game->Paused; }));
     // Let the liquid move a little, then pause.
     const std::uint64_t start = FramesShown(game->Window);
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > start + 100; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
 
     // A wide white line across the floor, over the molecules lying there: on its right half,
     // away from the hint that a paused game shows at the bottom-left.
     auto& host = GuiHost();
-    host.SetDlgItemInt(game->Toolbox, 1012, 21, true);
+    host.SetDlgItemInt(game->Toolbox, control::toolbox::kSizeBox, 21, true);
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };
@@ -182,7 +187,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
 
     // Running on, no stray pixel remains, and the paint stays whole: where a molecule that lay
     // under it has moved on, the paint shows again, never the black from before.
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 200; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
@@ -209,7 +214,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     QImage before;
     for (int attempt = 0; attempt < 20 && !row; ++attempt) {
         const std::uint64_t frames = FramesShown(game->Window);
-        PostCommand(game, 40018);
+        PostCommand(game, command::kPauseGame);
         ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 20; }, 30000));
         ASSERT_TRUE(PauseAndShow(game));
         before = LatestPicture(game->Window);
@@ -237,7 +242,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     }
 
     // They fall on and the line is whole behind them: the stream above now stops on it.
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
@@ -278,7 +283,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
     ASSERT_TRUE(TableRun::WaitStarted(game));
     ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 300 && game->Paused; }));
     // Running, the column falls; once its front has passed row 200 it covers rows 100 to 200.
-    PostCommand(game, 40018);
+    PostCommand(game, command::kPauseGame);
     const auto columnBelow = [&](int top) {
         const QImage picture = LatestPicture(game->Window);
         for (int y = top; y < 470; ++y)
@@ -342,7 +347,7 @@ TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
         const auto items = MenuItems(game->QuickLoadMenu);
         ASSERT_EQ(items.size(), expected.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(items[i].first, 39999 - static_cast<int>(i));
+            EXPECT_EQ(items[i].first, command::kFirstQuickLoad - static_cast<int>(i));
             EXPECT_EQ(items[i].second, expected[i]);
         }
         // It hangs under "Quick load" in the File popup, shared with the context menu.
@@ -351,7 +356,7 @@ TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
         bool found = false;
         for (int i = 0; i < host.GetMenuItemCount(file); ++i) {
             platform::MenuItemInfo info;
-            if (host.GetMenuItemInfo(file, i, &info) && info.id == 40023) {
+            if (host.GetMenuItemInfo(file, i, &info) && info.id == command::kQuickLoad) {
                 found = true;
                 EXPECT_EQ(info.submenu, game->QuickLoadMenu);
             }
@@ -438,7 +443,7 @@ TEST(GameEnd, AnErrorInAFrameClosesThatGameOnly) {
     memory.FailNext("Offscreen.Lock", platform::DDERR_GENERIC, 1000);
 
     GuiHost().Answers().PushBox(platform::IDOK);
-    PostCommand(failing, 40018);
+    PostCommand(failing, command::kPauseGame);
     ASSERT_TRUE(PumpUntil([&] { return run.table.At(1) == nullptr; }));
     const auto history = GuiHost().Answers().History();
     ASSERT_FALSE(history.empty());
@@ -462,7 +467,7 @@ TEST(GameEnd, AnErrorInTheWindowProcedureClosesThatGameOnly) {
     GuiHost().Answers().PushBox(platform::IDOK);
     // A load dialog that fails (its path fits no buffer) raises inside the window procedure.
     GuiHost().Answers().PushFile("/" + std::string(PATH_MAX + 10, 'a'));
-    PostCommand(failing, 40012);
+    PostCommand(failing, command::kLoadGame);
     ASSERT_TRUE(PumpUntil([&] { return run.table.At(0) == nullptr; }));
     const auto history = GuiHost().Answers().History();
     ASSERT_FALSE(history.empty());

@@ -30,6 +30,7 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
+#include "resources/Ids.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TableRun.h"
 
@@ -88,15 +89,15 @@ inline QWidget* VisibleWindowTitled(const QString& title) {
 // and presses OK; waits for the dialog to close.
 inline void ConfirmCountDialog(Game* game, bool calibrate, const QString& number = {}) {
     const QString caption = QStringLiteral("Set Number of Molecules ...");
-    PostCommand(game, 40020);
+    PostCommand(game, command::kChangeMoleculeCount);
     ASSERT_TRUE(PumpUntil([&] { return VisibleWindowTitled(caption) != nullptr; }));
     const platform::WindowHandle dialog = GuiHost().HandleOf(VisibleWindowTitled(caption));
     const auto control = [&](int id) {
         return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
     };
-    auto* box = qobject_cast<QAbstractButton*>(control(1007));
-    auto* edit = qobject_cast<QLineEdit*>(control(1006));
-    auto* ok = qobject_cast<QAbstractButton*>(control(1008));
+    auto* box = qobject_cast<QAbstractButton*>(control(control::count::kCalibrateBox));
+    auto* edit = qobject_cast<QLineEdit*>(control(control::count::kNumberEdit));
+    auto* ok = qobject_cast<QAbstractButton*>(control(control::count::kOk));
     ASSERT_TRUE(box && edit && ok);
     if (box->isChecked() != calibrate) QTest::mouseClick(box, Qt::LeftButton);
     ASSERT_EQ(box->isChecked(), calibrate);

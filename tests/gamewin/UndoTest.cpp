@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GameWinSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -60,10 +61,10 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     ASSERT_TRUE(game->Paused);
     // Nothing to undo or redo yet.
     ASSERT_TRUE(PumpUntil([&] {
-        return !MenuEnabled(game->Menu, kUndoCommand) && !MenuEnabled(game->Menu, kRedoCommand);
+        return !MenuEnabled(game->Menu, command::kUndo) && !MenuEnabled(game->Menu, command::kRedo);
     }));
     // Undo with nothing to undo changes nothing.
-    PostCommand(game, kUndoCommand);
+    PostCommand(game, command::kUndo);
     PumpFor(50);
     EXPECT_FALSE(game->Changed.load());
 
@@ -85,45 +86,45 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     const Seen expanded{800, 250, false, true};
     const Seen loaded{640, 300, false, false};
     ASSERT_TRUE(waitFor(fresh));
-    host.SetDlgItemInt(game->Toolbox, 1012, 5, true);
+    host.SetDlgItemInt(game->Toolbox, control::toolbox::kSizeBox, 5, true);
     post(platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, 100, 100);
     post(platform::WM_MOUSEMOVE, platform::MK_LBUTTON, 200, 100);
     post(platform::WM_LBUTTONUP, 0, 200, 100);
     ASSERT_TRUE(waitFor(stroked));
-    ASSERT_TRUE(PumpUntil([&] { return MenuEnabled(game->Menu, kUndoCommand); }));
+    ASSERT_TRUE(PumpUntil([&] { return MenuEnabled(game->Menu, command::kUndo); }));
     ASSERT_NO_FATAL_FAILURE(ConfirmCountDialog(game, false, "250"));
     ASSERT_TRUE(waitFor(counted));
-    PostCommand(game, 40007);  // 800x600
+    PostCommand(game, command::kExpandTo800x600);  // 800x600
     ASSERT_TRUE(waitFor(expanded));
     host.Answers().PushBox(platform::IDNO);  // "Save changes?" before the load
-    PostCommand(game, kFirstQuickLoadId);
+    PostCommand(game, command::kFirstQuickLoad);
     ASSERT_TRUE(waitFor(loaded));
     EXPECT_FALSE(game->Changed.load());
 
     // Undo walks back through every step, marking the game changed.
     for (const Seen& want : {expanded, counted, stroked, fresh}) {
-        PostCommand(game, kUndoCommand);
+        PostCommand(game, command::kUndo);
         ASSERT_TRUE(waitFor(want)) << Describe(want) << " seen " << Describe(Look(game));
         EXPECT_TRUE(game->Changed.load());
     }
     EXPECT_TRUE(PumpUntil([&] {
-        return !MenuEnabled(game->Menu, kUndoCommand) && MenuEnabled(game->Menu, kRedoCommand);
+        return !MenuEnabled(game->Menu, command::kUndo) && MenuEnabled(game->Menu, command::kRedo);
     }));
     // Redo comes forward again.
     for (const Seen& want : {stroked, counted}) {
-        PostCommand(game, kRedoCommand);
+        PostCommand(game, command::kRedo);
         ASSERT_TRUE(waitFor(want)) << Describe(want) << " seen " << Describe(Look(game));
     }
     // A new action clears what was left to redo.
-    PostCommand(game, 40017);  // 1280x1024
+    PostCommand(game, command::kExpandTo1280x1024);  // 1280x1024
     ASSERT_TRUE(PumpUntil([&] { return game->Surface->Width == 1280; }));
     EXPECT_TRUE(PumpUntil([&] {
-        return MenuEnabled(game->Menu, kUndoCommand) && !MenuEnabled(game->Menu, kRedoCommand);
+        return MenuEnabled(game->Menu, command::kUndo) && !MenuEnabled(game->Menu, command::kRedo);
     }));
-    PostCommand(game, kRedoCommand);
+    PostCommand(game, command::kRedo);
     PumpFor(50);
     EXPECT_EQ(game->Surface->Width, 1280u);
-    PostCommand(game, kUndoCommand);
+    PostCommand(game, command::kUndo);
     ASSERT_TRUE(waitFor(counted));
 }
 

@@ -7,6 +7,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/qt/QtApplication.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -80,14 +81,16 @@ TEST(AppLoop, ModalDialogOfTheMainThreadRunsItsProcedureThere) {
                     std::intptr_t) -> std::intptr_t {
         procThreads.push_back(CurrentThreadId());
         if (id == WM_INITDIALOG) {
-            for (int c : {1032, 1033, 1034}) host.CheckDlgButton(d, c, BST_CHECKED);
+            for (int c : {control::install::kStartMenuBox, control::install::kDesktopBox,
+                          control::install::kPlayNowBox})
+                host.CheckDlgButton(d, c, BST_CHECKED);
             return 1;
         }
         if (id == WM_COMMAND && LoWord(wp) == 1) {
             int mask = 0;
-            if (host.IsDlgButtonChecked(d, 1032)) mask += 4;
-            if (host.IsDlgButtonChecked(d, 1033)) mask += 2;
-            if (host.IsDlgButtonChecked(d, 1034)) mask += 1;
+            if (host.IsDlgButtonChecked(d, control::install::kStartMenuBox)) mask += 4;
+            if (host.IsDlgButtonChecked(d, control::install::kDesktopBox)) mask += 2;
+            if (host.IsDlgButtonChecked(d, control::install::kPlayNowBox)) mask += 1;
             host.EndDialog(d, mask);
             return 1;
         }
@@ -100,7 +103,8 @@ TEST(AppLoop, ModalDialogOfTheMainThreadRunsItsProcedureThere) {
     // Run from a posted event, as a handler of a main-thread message would: the dialog's own
     // loop must still see the events posted after it (the click above among them).
     std::intptr_t result = -100;
-    QTimer::singleShot(0, [&] { result = host.DialogBoxParam(117, kNoWindow, proc, 0); });
+    QTimer::singleShot(
+        0, [&] { result = host.DialogBoxParam(resource::kInstallDialog, kNoWindow, proc, 0); });
     QTimer::singleShot(0, [&] {
         QWidget* dialog = nullptr;
         ASSERT_TRUE(SpinUntil([&] {
@@ -109,7 +113,8 @@ TEST(AppLoop, ModalDialogOfTheMainThreadRunsItsProcedureThere) {
             return dialog != nullptr;
         }));
         const WindowHandle d = host.HandleOf(dialog);
-        auto* desktop = qobject_cast<QCheckBox*>(host.WidgetOf(host.GetDlgItem(d, 1033)));
+        auto* desktop = qobject_cast<QCheckBox*>(
+            host.WidgetOf(host.GetDlgItem(d, control::install::kDesktopBox)));
         ASSERT_TRUE(SpinUntil([&] { return desktop->isChecked(); }));
         desktop->click();
         qobject_cast<QPushButton*>(host.WidgetOf(host.GetDlgItem(d, 1)))->click();

@@ -9,6 +9,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/qt/WindowPicture.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -16,9 +17,10 @@ namespace {
 using resources::ControlKind;
 
 constexpr resources::ControlTemplate kToolControls[] = {
-    {1012, ControlKind::Edit, "", 1, 1, 32, 12,
+    {control::toolbox::kSizeBox, ControlKind::Edit, "", 1, 1, 32, 12,
      resources::kDigitsOnly | resources::kBorder | resources::kTabStop},
-    {1045, ControlKind::AutoCheckBox, "Pause", 1, 20, 33, 10, resources::kTabStop},
+    {control::toolbox::kPauseBox, ControlKind::AutoCheckBox, "Pause", 1, 20, 33, 10,
+     resources::kTabStop},
 };
 constexpr resources::DialogTemplate kToolTemplate{
     9002,
@@ -76,15 +78,17 @@ TEST_F(Commands, MenuItemsPostTheirCommandToTheWindow) {
     EXPECT_TRUE(newGame->text().endsWith("\tCtrl+N"));
     newGame->trigger();
     file->hide();
-    ASSERT_TRUE(game.WaitTaken([&](const Message& m) { return IsCommand(m, w, 40016, 0); }));
+    ASSERT_TRUE(
+        game.WaitTaken([&](const Message& m) { return IsCommand(m, w, command::kNewGame, 0); }));
     ASSERT_TRUE(WaitCall(WM_COMMAND));
-    EXPECT_EQ(CommandCalls(40016).at(0).thread, game.Id());
+    EXPECT_EQ(CommandCalls(command::kNewGame).at(0).thread, game.Id());
 }
 
 TEST_F(Commands, AcceleratorsBecomeCommandsOfTheWindowTheyWereTranslatedFor) {
     GameThread game(*host_);
     const WindowHandle w = MakeWindow(game);
-    const AcceleratorHandle table = game.Run([&] { return host_->LoadAccelerators(105); });
+    const AcceleratorHandle table =
+        game.Run([&] { return host_->LoadAccelerators(resource::kAccelerators); });
     ASSERT_NE(table, 0u);
     EXPECT_EQ(host_->LoadAccelerators(4711), 0u);
     // The toolbox-like dialog uses the table too, and has a focused control.
@@ -109,24 +113,27 @@ TEST_F(Commands, AcceleratorsBecomeCommandsOfTheWindowTheyWereTranslatedFor) {
     for (const Message& m : game.Taken())
         if (m.id == WM_COMMAND && m.window == w && HiWord(m.wParam) == 1)
             commands.push_back(LoWord(m.wParam));
-    EXPECT_EQ(commands, (std::vector<std::uint32_t>{40018, 40012, 40010, 40014}));
+    EXPECT_EQ(commands, (std::vector<std::uint32_t>{command::kPauseGame, command::kLoadGame,
+                                                    command::kFullScreen, command::kHelpContents}));
     for (const Message& m : game.Taken()) EXPECT_FALSE(m.id == WM_KEYDOWN && m.wParam == 'P');
     // The loop's TranslateAccelerator handed each to the window procedure.
-    ASSERT_TRUE(SpinUntil([&] { return CommandCalls(40014).size() == 1; }));
-    EXPECT_EQ(CommandCalls(40018).at(0).wParam, MakeWParam(40018, 1));
+    ASSERT_TRUE(SpinUntil([&] { return CommandCalls(command::kHelpContents).size() == 1; }));
+    EXPECT_EQ(CommandCalls(command::kPauseGame).at(0).wParam, MakeWParam(command::kPauseGame, 1));
 
     // In the dialog the key is taken before the focused check box can toggle itself.
-    auto* pause = qobject_cast<QCheckBox*>(host_->WidgetOf(host_->GetDlgItem(tools, 1045)));
+    auto* pause = qobject_cast<QCheckBox*>(
+        host_->WidgetOf(host_->GetDlgItem(tools, control::toolbox::kPauseBox)));
     ASSERT_TRUE(SpinUntil([&] { return pause->isVisible(); }));
     pause->setFocus();
     QTest::keyClick(pause, Qt::Key_Space);
     EXPECT_FALSE(pause->isChecked());
-    ASSERT_TRUE(game.WaitTaken([&](const Message& m) { return IsCommand(m, tools, 40024, 1); }));
+    ASSERT_TRUE(
+        game.WaitTaken([&](const Message& m) { return IsCommand(m, tools, command::kFilter, 1); }));
     // The same command is not one of the game window's: TranslateAccelerator for the window
     // leaves it, and one for the dialog takes it.
-    const Message forTools{tools, WM_COMMAND, MakeWParam(40024, 1), 0};
+    const Message forTools{tools, WM_COMMAND, MakeWParam(command::kFilter, 1), 0};
     EXPECT_FALSE(game.Run([&] { return host_->TranslateAccelerator(w, table, forTools); }));
-    const Message click{tools, WM_COMMAND, MakeWParam(1045, 0), 0};
+    const Message click{tools, WM_COMMAND, MakeWParam(control::toolbox::kPauseBox, 0), 0};
     EXPECT_FALSE(game.Run([&] { return host_->TranslateAccelerator(tools, table, click); }));
 }
 
@@ -142,7 +149,7 @@ TEST_F(Commands, ContextMenuSharesTheBarsPopupsAndShowsCurrentChecks) {
             host_->GetMenuItemInfo(menu, i, &item);
             host_->InsertMenuItem(c, i, item);
         }
-        host_->CheckMenuItem(menu, 40018, MF_BYCOMMAND | MF_CHECKED);
+        host_->CheckMenuItem(menu, command::kPauseGame, MF_BYCOMMAND | MF_CHECKED);
         host_->TrackPopupMenu(c, TPM_CENTERALIGN, 100, 100, w);
         return c;
     });
@@ -161,12 +168,13 @@ TEST_F(Commands, ContextMenuSharesTheBarsPopupsAndShowsCurrentChecks) {
     QAction* pause = ActionWithText(options, "Pause Game");
     ASSERT_TRUE(SpinUntil([&] { return pause->isChecked(); }));
     // Clearing the check while the menu is open shows at once.
-    game.Run([&] { return host_->CheckMenuItem(menu, 40018, MF_UNCHECKED); });
+    game.Run([&] { return host_->CheckMenuItem(menu, command::kPauseGame, MF_UNCHECKED); });
     EXPECT_TRUE(SpinUntil([&] { return !pause->isChecked(); }));
     // A command chosen in the context menu goes to the window it was shown for.
     ActionWithText(options, "Double Size")->trigger();
     popup->hide();
-    ASSERT_TRUE(game.WaitTaken([&](const Message& m) { return IsCommand(m, w, 40003, 0); }));
+    ASSERT_TRUE(
+        game.WaitTaken([&](const Message& m) { return IsCommand(m, w, command::kDoubleSize, 0); }));
 }
 
 TEST_F(Commands, QuickLoadEntriesAppearInTheSharedFileMenu) {
@@ -175,9 +183,9 @@ TEST_F(Commands, QuickLoadEntriesAppearInTheSharedFileMenu) {
     const MenuHandle menu = host_->GetMenu(w);
     game.Run([&] {
         const MenuHandle quick = host_->CreatePopupMenu();
-        host_->AppendMenu(quick, MF_STRING, 39999, "first.kivogame");
+        host_->AppendMenu(quick, MF_STRING, command::kFirstQuickLoad, "first.kivogame");
         host_->AppendMenu(quick, MF_STRING, 39998, "second.kivogame");
-        return host_->SetMenuItemSubMenu(menu, 40023, quick);
+        return host_->SetMenuItemSubMenu(menu, command::kQuickLoad, quick);
     });
     QMenu* file = host_->QtMenuBarOf(w)->actions()[0]->menu();
     QAction* quickItem = nullptr;
@@ -186,7 +194,7 @@ TEST_F(Commands, QuickLoadEntriesAppearInTheSharedFileMenu) {
         return quickItem && quickItem->menu() && quickItem->menu()->actions().size() == 2;
     }));
     EXPECT_EQ(quickItem->menu()->actions()[1]->text(), "second.kivogame");
-    game.Run([&] { return host_->RemoveMenu(menu, 39999, MF_BYCOMMAND); });
+    game.Run([&] { return host_->RemoveMenu(menu, command::kFirstQuickLoad, MF_BYCOMMAND); });
     ASSERT_TRUE(SpinUntil([&] { return quickItem->menu()->actions().size() == 1; }));
     std::string text;
     EXPECT_TRUE(game.Run([&] { return host_->GetMenuString(menu, 39998, MF_BYCOMMAND, &text); }));
@@ -203,7 +211,7 @@ TEST_F(Commands, ASubmenuAboutToShowIsToldToItsWindowAndWhatItGetsShowsInPlace) 
     const MenuHandle menu = host_->GetMenu(w);
     const MenuHandle quick = game.Run([&] {
         const MenuHandle q = host_->CreatePopupMenu();
-        host_->SetMenuItemSubMenu(menu, 40023, q);
+        host_->SetMenuItemSubMenu(menu, command::kQuickLoad, q);
         return q;
     });
     QMenu* file = host_->QtMenuBarOf(w)->actions()[0]->menu();
@@ -230,7 +238,9 @@ TEST_F(Commands, ASubmenuAboutToShowIsToldToItsWindowAndWhatItGetsShowsInPlace) 
         }
     }
     // The window fills it while it shows: the open submenu shows the entry.
-    game.Run([&] { return host_->AppendMenu(quick, MF_STRING, 39999, "new.kivogame"); });
+    game.Run([&] {
+        return host_->AppendMenu(quick, MF_STRING, command::kFirstQuickLoad, "new.kivogame");
+    });
     EXPECT_TRUE(SpinUntil([&] { return quickItem->menu()->actions().size() == 1; }));
     EXPECT_TRUE(quickItem->menu()->isVisible());
     quickItem->menu()->hide();

@@ -8,6 +8,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/qt/DialogUnits.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -145,10 +146,10 @@ TEST_F(Dialogs, ThreadMessagesDuringAModalDialogAreKeptForTheGameLoop) {
     game.Start([&] { result = host_->DialogBoxParam(9001, kNoWindow, Proc(), 0); });
     QWidget* dialog = ShownDialog();
     ASSERT_NE(dialog, nullptr);
-    PostThreadMessage(game.Id(), WM_COMMAND, 40012, 0);
+    PostThreadMessage(game.Id(), WM_COMMAND, command::kLoadGame, 0);
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(game.WaitTaken([](const Message& m) {
-        return m.window == kNoWindow && m.id == WM_COMMAND && m.wParam == 40012;
+        return m.window == kNoWindow && m.id == WM_COMMAND && m.wParam == command::kLoadGame;
     }));
     EXPECT_EQ(result.load(), 2);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/MenuModel.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt {
 namespace {
@@ -31,11 +32,12 @@ TEST(MenuModel, GameMenuHasFivePopupsAndChecksFindItemsInSubmenus) {
         EXPECT_TRUE(model.Text(bar, i, true, &text));
         EXPECT_EQ(text, names[i]);
     }
-    EXPECT_EQ(model.Check(bar, 40018, false, true), static_cast<int>(MF_UNCHECKED));
-    EXPECT_EQ(model.Check(bar, 40018, false, true), static_cast<int>(MF_CHECKED));
-    EXPECT_EQ(model.Check(bar, 40018, false, false), static_cast<int>(MF_CHECKED));
+    EXPECT_EQ(model.Check(bar, command::kPauseGame, false, true), static_cast<int>(MF_UNCHECKED));
+    EXPECT_EQ(model.Check(bar, command::kPauseGame, false, true), static_cast<int>(MF_CHECKED));
+    EXPECT_EQ(model.Check(bar, command::kPauseGame, false, false), static_cast<int>(MF_CHECKED));
     // Two levels down: "800x600" under "Expand screen area to ...".
-    EXPECT_EQ(model.Check(bar, 40007, false, true), static_cast<int>(MF_UNCHECKED));
+    EXPECT_EQ(model.Check(bar, command::kExpandTo800x600, false, true),
+              static_cast<int>(MF_UNCHECKED));
     EXPECT_EQ(model.Check(bar, 12345, false, true), -1);
     EXPECT_EQ(model.Check(bar, 9, true, true), -1);  // no such position
 }
@@ -47,13 +49,13 @@ TEST(MenuModel, ContextCopySharesPopupsAndOutlivesTheBar) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(model.SubMenu(context, i), model.SubMenu(bar, i));
 
     // A check made through the bar shows in the copy.
-    model.Check(bar, 40024, false, true);
+    model.Check(bar, command::kFilter, false, true);
     MenuItemInfo item;
     const MenuHandle options = model.SubMenu(context, 2);
     bool found = false;
     for (int i = 0; i < model.Count(options); ++i) {
         ASSERT_TRUE(model.ItemAt(options, i, &item));
-        if (item.id == 40024) found = (item.flags & MF_CHECKED) != 0;
+        if (item.id == command::kFilter) found = (item.flags & MF_CHECKED) != 0;
     }
     EXPECT_TRUE(found);
 
@@ -61,7 +63,7 @@ TEST(MenuModel, ContextCopySharesPopupsAndOutlivesTheBar) {
     EXPECT_TRUE(model.Destroy(bar));
     EXPECT_FALSE(model.Exists(bar));
     EXPECT_TRUE(model.Exists(options));
-    EXPECT_EQ(model.Check(context, 40024, false, false), static_cast<int>(MF_CHECKED));
+    EXPECT_EQ(model.Check(context, command::kFilter, false, false), static_cast<int>(MF_CHECKED));
     EXPECT_TRUE(model.Destroy(context));
     EXPECT_FALSE(model.Exists(options));
     EXPECT_FALSE(model.Destroy(context));
@@ -75,13 +77,13 @@ TEST(MenuModel, QuickLoadListIsTheSubmenuOfItsItemInBothMenus) {
     const char* files[] = {"a.kivogame", "b.kivogame", "c.kivogame"};
     for (int i = 0; i < 3; ++i) {
         MenuItemInfo item;
-        item.id = 39999 - i;
+        item.id = command::kFirstQuickLoad - i;
         item.text = files[i];
         ASSERT_TRUE(model.Insert(quick, -1, item));
     }
-    ASSERT_TRUE(model.SetSubMenu(bar, 40023, quick));
+    ASSERT_TRUE(model.SetSubMenu(bar, command::kQuickLoad, quick));
     EXPECT_FALSE(model.SetSubMenu(bar, 40099, quick));
-    EXPECT_FALSE(model.SetSubMenu(bar, 40023, 0x7777));  // not a menu
+    EXPECT_FALSE(model.SetSubMenu(bar, command::kQuickLoad, 0x7777));  // not a menu
 
     // The list is reachable from the copy too, and texts are found by command id.
     std::string text;
@@ -103,8 +105,8 @@ TEST(MenuModel, ChangesAreReportedForTheMenuThatChanged) {
     const MenuHandle bar = model.Load(102);
     const MenuHandle file = model.SubMenu(bar, 0);
     changed.clear();
-    model.Check(bar, 40016, false, true);
-    model.Check(bar, 40016, false, true);  // no change, no report
+    model.Check(bar, command::kNewGame, false, true);
+    model.Check(bar, command::kNewGame, false, true);  // no change, no report
     EXPECT_EQ(changed, (std::vector<MenuHandle>{file}));
 }
 
@@ -126,17 +128,20 @@ TEST(MenuModel, GreyingReachesSubmenusOfBothMenusAndKeepsTheCheck) {
     model.SetChangeHandler([&](MenuHandle m) { changed.push_back(m); });
     const MenuHandle bar = model.Load(102);
     const MenuHandle context = CopySharing(model, bar);
-    model.Check(bar, 40007, false, true);
+    model.Check(bar, command::kExpandTo800x600, false, true);
     changed.clear();
     // "800x600", two levels down; greyed through the bar, seen through the context copy.
-    EXPECT_EQ(model.Grey(bar, 40007, false, true), static_cast<int>(MF_ENABLED));
-    EXPECT_EQ(model.Grey(bar, 40007, false, true), static_cast<int>(MF_GRAYED));  // no report
+    EXPECT_EQ(model.Grey(bar, command::kExpandTo800x600, false, true),
+              static_cast<int>(MF_ENABLED));
+    // no report
+    EXPECT_EQ(model.Grey(bar, command::kExpandTo800x600, false, true), static_cast<int>(MF_GRAYED));
     ASSERT_EQ(changed.size(), 1u);
     MenuItemInfo item;
     ASSERT_TRUE(model.ItemAt(changed[0], 0, &item));
-    EXPECT_EQ(item.id, 40007);
+    EXPECT_EQ(item.id, command::kExpandTo800x600);
     EXPECT_EQ(item.flags & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
-    EXPECT_EQ(model.Grey(context, 40007, false, false), static_cast<int>(MF_GRAYED));
+    EXPECT_EQ(model.Grey(context, command::kExpandTo800x600, false, false),
+              static_cast<int>(MF_GRAYED));
     ASSERT_TRUE(model.ItemAt(changed[0], 0, &item));
     EXPECT_EQ(item.flags & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
     EXPECT_EQ(model.Grey(bar, 12345, false, true), -1);

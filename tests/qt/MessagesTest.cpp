@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/Messages.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform {
 namespace {
@@ -88,12 +89,12 @@ TEST(ThreadMessages, ThreadsGetDistinctIdsAndQueuesOnDemandThatEndWithThem) {
     while (id == kNoThread) std::this_thread::yield();
     EXPECT_NE(id.load(), self);
     // No queue yet: a post fails, as the main thread's retry loop expects.
-    EXPECT_FALSE(PostThreadMessage(id, WM_COMMAND, 40012, 0));
+    EXPECT_FALSE(PostThreadMessage(id, WM_COMMAND, command::kLoadGame, 0));
     checked = true;
     while (!queueMade) std::this_thread::yield();
-    EXPECT_TRUE(PostThreadMessage(id, WM_COMMAND, 40012, 0));
+    EXPECT_TRUE(PostThreadMessage(id, WM_COMMAND, command::kLoadGame, 0));
     while (got == 0) std::this_thread::yield();
-    EXPECT_EQ(got.load(), WM_COMMAND + 40012);
+    EXPECT_EQ(got.load(), WM_COMMAND + command::kLoadGame);
     release = true;
     game.join();
     EXPECT_FALSE(PostThreadMessage(id, WM_COMMAND, 1, 0));
@@ -121,8 +122,8 @@ TEST(MessageParams, HalvesPackAndUnpackSigned) {
     EXPECT_EQ(LoSigned(l), -3);
     EXPECT_EQ(HiSigned(l), 700);
     EXPECT_EQ(LoWord(static_cast<std::uintptr_t>(l)), 0xFFFD);
-    EXPECT_EQ(HiWord(MakeWParam(40018, 1)), 1);
-    EXPECT_EQ(LoWord(MakeWParam(40018, 1)), 40018);
+    EXPECT_EQ(HiWord(MakeWParam(command::kPauseGame, 1)), 1);
+    EXPECT_EQ(LoWord(MakeWParam(command::kPauseGame, 1)), command::kPauseGame);
 }
 
 }  // namespace

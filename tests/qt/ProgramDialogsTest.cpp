@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "HostTestSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -32,35 +33,39 @@ TEST_F(ProgramDialogs, EveryTemplateBuildsWithAllItsControls) {
 TEST_F(ProgramDialogs, ToolButtonsFormOneGroupAndTheCountKindsAnother) {
     GameThread game(*host_);
     const WindowHandle owner = MakeWindow(game);
-    const WindowHandle tools =
-        game.Run([&] { return host_->CreateDialogParam(111, owner, DialogProc(), 0); });
+    const WindowHandle tools = game.Run(
+        [&] { return host_->CreateDialogParam(resource::kToolboxDialog, owner, DialogProc(), 0); });
     game.AddDialog(tools);
     // Written from the game thread, then read back: the write has reached the GUI.
     EXPECT_EQ(game.Run([&] {
-        host_->CheckDlgButton(tools, 1018, BST_CHECKED);
-        return host_->IsDlgButtonChecked(tools, 1018);
+        host_->CheckDlgButton(tools, control::toolbox::kLine, BST_CHECKED);
+        return host_->IsDlgButtonChecked(tools, control::toolbox::kLine);
     }),
               BST_CHECKED);
-    auto* cap = qobject_cast<QAbstractButton*>(host_->WidgetOf(host_->GetDlgItem(tools, 1014)));
+    auto* cap = qobject_cast<QAbstractButton*>(
+        host_->WidgetOf(host_->GetDlgItem(tools, control::toolbox::kCap)));
     ASSERT_NE(cap, nullptr);
     EXPECT_TRUE(cap->isCheckable());  // drawn as a push button, checked like a radio button
     ASSERT_TRUE(SpinUntil([&] { return cap->isVisible(); }));
     QTest::mouseClick(cap, Qt::LeftButton);
     const auto [line, capChecked] = game.Run([&] {
-        return std::pair(host_->IsDlgButtonChecked(tools, 1018),
-                         host_->IsDlgButtonChecked(tools, 1014));
+        return std::pair(host_->IsDlgButtonChecked(tools, control::toolbox::kLine),
+                         host_->IsDlgButtonChecked(tools, control::toolbox::kCap));
     });
     EXPECT_EQ(line, BST_UNCHECKED);
     EXPECT_EQ(capChecked, BST_CHECKED);
 
-    const WindowHandle count =
-        game.Run([&] { return host_->CreateDialogParam(106, owner, DialogProc(), 0); });
+    const WindowHandle count = game.Run(
+        [&] { return host_->CreateDialogParam(resource::kCountDialog, owner, DialogProc(), 0); });
     const auto states = game.Run([&] {
-        host_->CheckRadioButton(count, 1035, 1037, 1037);
+        host_->CheckRadioButton(count, control::count::kNormalRadio, control::count::kMixedRadio,
+                                control::count::kMixedRadio);
         std::vector<std::uint32_t> r;
-        for (int id : {1035, 1036, 1037}) r.push_back(host_->IsDlgButtonChecked(count, id));
+        for (int id : {control::count::kNormalRadio, control::count::kLightRadio,
+                       control::count::kMixedRadio})
+            r.push_back(host_->IsDlgButtonChecked(count, id));
         // The tool group is not touched by the count dialog's.
-        r.push_back(host_->IsDlgButtonChecked(tools, 1014));
+        r.push_back(host_->IsDlgButtonChecked(tools, control::toolbox::kCap));
         return r;
     });
     EXPECT_EQ(states, (std::vector<std::uint32_t>{0, 0, 1, 1}));

@@ -10,6 +10,7 @@
 #include "HostTestSupport.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/ToolWindow.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 using resources::ControlKind;
 
 constexpr resources::ControlTemplate kToolControls[] = {
-    {1018, ControlKind::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16, resources::kGroupStart},
+    {control::toolbox::kLine, ControlKind::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16,
+     resources::kGroupStart},
 };
 constexpr resources::DialogTemplate kToolTemplate{
     9101,
@@ -96,14 +98,14 @@ TEST_F(SecondaryWindows, AToolDialogDrawsItsCaptionAboveItsClientAreaAndIsDragge
     const QPoint expected = w->mapToGlobal(QPoint(0, top));
     EXPECT_EQ(origin.x, expected.x());
     EXPECT_EQ(origin.y, expected.y());
-    const QWidget* line = host_->WidgetOf(host_->GetDlgItem(tool, 1018));
+    const QWidget* line = host_->WidgetOf(host_->GetDlgItem(tool, control::toolbox::kLine));
     ASSERT_NE(line, nullptr);
     EXPECT_GT(line->y(), top);  // one dialog unit below the caption
     EXPECT_LE(line->y(), top + 3);
     EXPECT_EQ(game.Run([&] {
         return host_->ChildWindowFromPoint(tool, Point{line->x() + 2, 3});
     }),
-              host_->GetDlgItem(tool, 1018));
+              host_->GetDlgItem(tool, control::toolbox::kLine));
     EXPECT_EQ(game.Run([&] {
                       return host_->ScreenToClient(tool, Point{expected.x(), expected.y()});
                   })

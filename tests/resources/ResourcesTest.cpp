@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "resources/Ids.h"
 #include "resources/Resources.h"
 
 namespace kivo::resources {
 namespace {
+
+namespace about = control::about;
+namespace count = control::count;
+namespace toolbox = control::toolbox;
+namespace install = control::install;
+namespace colours = control::colours;
 
 std::vector<int> ControlIds(const DialogTemplate& dialog) {
     std::vector<int> ids;
@@ -70,36 +77,49 @@ struct DialogCase {
 
 const std::vector<DialogCase>& DialogCases() {
     static const std::vector<DialogCase> cases = {
-        {103,
+        {resource::kAboutDialog,
          "About Kivo ...",
          195,
          99,
          "MS Sans Serif",
          8,
-         {1, 1005, -1, -1, -1, -1, -1, -1, -1, 1001, 1002, 1030, 1031}},
-        {106,
+         {about::kOk, about::kHelpButton, -1, -1, -1, -1, -1, -1, -1, about::kVersionText,
+          about::kDateText, about::kLinkIcon, about::kLinkText}},
+        {resource::kCountDialog,
          "Set Number of Molecules ...",
          157,
          76,
          "MS Sans Serif",
          8,
-         {1008, 2, 1009, 1006, 1007, 1035, 1036, 1037, 1038}},
-        {107, "", 186, 39, "Arial", 12, {-1}},
-        {111,
+         {count::kOk, count::kCancel, count::kNumberLabel, count::kNumberEdit, count::kCalibrateBox,
+          count::kNormalRadio, count::kLightRadio, count::kMixedRadio, count::kKindLabel}},
+        {resource::kCalibrationNotice, "", 186, 39, "Arial", 12, {-1}},
+        {resource::kToolboxDialog,
          "Toolbox",
          35,
          127,
          "MS Sans Serif",
          8,
-         {1012, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1046, 1047, 1039, 1040, 1045}},
-        {117, "Installation complete!", 169, 70, "MS Sans Serif", 8, {1, 2, -1, 1032, 1033, 1034}},
-        {118,
+         {toolbox::kSizeBox, toolbox::kCap, toolbox::kLeftPump, toolbox::kRightPump,
+          toolbox::kUpPump, toolbox::kLine, toolbox::kFilter, toolbox::kNormalFilter,
+          toolbox::kLightFilter, toolbox::kPour, toolbox::kDrain, toolbox::kDensBox,
+          toolbox::kFilterBox, toolbox::kPauseBox}},
+        {resource::kInstallDialog,
+         "Installation complete!",
+         169,
+         70,
+         "MS Sans Serif",
+         8,
+         {install::kOk, install::kCancel, -1, install::kStartMenuBox, install::kDesktopBox,
+          install::kPlayNowBox}},
+        {resource::kColoursDialog,
          "Set Molecule colours ...",
          175,
          135,
          "MS Sans Serif",
          8,
-         {1043, 2, -1, 1040, 1041, 1042, 1044, -1}},
+         {colours::kOk, colours::kCancel, -1, colours::kNormalRadio, colours::kLightRadio,
+          colours::kPictureFrame, colours::kDefaultButton, -1}},
     };
     return cases;
 }
@@ -135,23 +155,24 @@ TEST(DialogTemplates, EachIsFoundWithItsFrameAndControlsInTemplateOrder) {
 }
 
 TEST(DialogTemplates, UnknownIdsAreNotFound) {
-    for (int id : {0, -1, 101, 102, 104, 105, 108, 115, 116, 119, 40001}) {
+    for (int id : {0, -1, resource::kProgramIcon, resource::kGameMenu, 104, resource::kAccelerators,
+                   108, resource::kLinkIcon, 116, 119, command::kQuit}) {
         EXPECT_EQ(FindDialog(id), nullptr) << id;
     }
-    EXPECT_EQ(FindMenu(103), nullptr);
+    EXPECT_EQ(FindMenu(resource::kAboutDialog), nullptr);
     EXPECT_EQ(FindMenu(0), nullptr);
-    EXPECT_EQ(FindAccelerators(102), nullptr);
+    EXPECT_EQ(FindAccelerators(resource::kGameMenu), nullptr);
     EXPECT_EQ(FindAccelerators(0), nullptr);
 }
 
 TEST(DialogTemplates, WindowStyles) {
     const std::map<int, std::uint32_t> styles = {
-        {103, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
-        {106, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
-        {107, kDlgVisible | kDlgThinBorder | kDlgCentred | kDlgForeground},
-        {111, kDlgVisible | kDlgCaption | kDlgToolWindow},
-        {117, kDlgCaption | kDlgSysMenu | kDlgModalFrame | kDlgCentred},
-        {118, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resource::kAboutDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resource::kCountDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resource::kCalibrationNotice, kDlgVisible | kDlgThinBorder | kDlgCentred | kDlgForeground},
+        {resource::kToolboxDialog, kDlgVisible | kDlgCaption | kDlgToolWindow},
+        {resource::kInstallDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame | kDlgCentred},
+        {resource::kColoursDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
     };
     for (const auto& [id, style] : styles) {
         ASSERT_NE(FindDialog(id), nullptr);
@@ -161,11 +182,16 @@ TEST(DialogTemplates, WindowStyles) {
 
 TEST(DialogTemplates, RadioGroups) {
     using Groups = std::vector<std::vector<int>>;
-    EXPECT_EQ(RadioGroups(*FindDialog(111)),
-              (Groups{{1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1046, 1047}}));
-    EXPECT_EQ(RadioGroups(*FindDialog(106)), (Groups{{1035, 1036, 1037}}));
-    EXPECT_EQ(RadioGroups(*FindDialog(118)), (Groups{{1040, 1041}}));
-    for (int id : {103, 107, 117}) EXPECT_TRUE(RadioGroups(*FindDialog(id)).empty()) << id;
+    EXPECT_EQ(RadioGroups(*FindDialog(resource::kToolboxDialog)),
+              (Groups{{toolbox::kCap, toolbox::kLeftPump, toolbox::kRightPump, toolbox::kUpPump,
+                       toolbox::kLine, toolbox::kFilter, toolbox::kNormalFilter,
+                       toolbox::kLightFilter, toolbox::kPour, toolbox::kDrain}}));
+    EXPECT_EQ(RadioGroups(*FindDialog(resource::kCountDialog)),
+              (Groups{{count::kNormalRadio, count::kLightRadio, count::kMixedRadio}}));
+    EXPECT_EQ(RadioGroups(*FindDialog(resource::kColoursDialog)),
+              (Groups{{colours::kNormalRadio, colours::kLightRadio}}));
+    for (int id : {resource::kAboutDialog, resource::kCalibrationNotice, resource::kInstallDialog})
+        EXPECT_TRUE(RadioGroups(*FindDialog(id)).empty()) << id;
 }
 
 struct ControlCase {
@@ -179,31 +205,44 @@ struct ControlCase {
 
 TEST(DialogTemplates, ControlsSpotChecked) {
     const ControlCase cases[] = {
-        {103, 1, ControlKind::DefPushButton, "OK", 138, 7, 50, 14, 0},
-        {103, 1030, ControlKind::StaticIcon, "115", 151, 53, 20, 20, 0},
-        {103, 1031, ControlKind::StaticText, "Click to visit Kivo's website", 140, 74, 45, 17,
-         kCentred},
-        {103, 1002, ControlKind::StaticText, "", 64, 83, 70, 9, kSunken | kCentred},
-        {106, 1006, ControlKind::Edit, "", 7, 24, 40, 14,
+        {resource::kAboutDialog, about::kOk, ControlKind::DefPushButton, "OK", 138, 7, 50, 14, 0},
+        {resource::kAboutDialog, about::kLinkIcon, ControlKind::StaticIcon, "115", 151, 53, 20, 20,
+         0},
+        {resource::kAboutDialog, about::kLinkText, ControlKind::StaticText,
+         "Click to visit Kivo's website", 140, 74, 45, 17, kCentred},
+        {resource::kAboutDialog, about::kDateText, ControlKind::StaticText, "", 64, 83, 70, 9,
+         kSunken | kCentred},
+        {resource::kCountDialog, count::kNumberEdit, ControlKind::Edit, "", 7, 24, 40, 14,
          kDigitsOnly | kAutoHScroll | kBorder | kTabStop},
-        {106, 1007, ControlKind::AutoCheckBox, "Choose value based on this system", 7, 40, 127, 10,
-         kTabStop},
-        {106, 1037, ControlKind::AutoRadioButton, "Mixed", 7, 64, 35, 10, 0},
-        {106, 1038, ControlKind::StaticText, "Colour of molecules to add (if any):", 7, 54, 109, 8,
-         kGroupStart},
+        {resource::kCountDialog, count::kCalibrateBox, ControlKind::AutoCheckBox,
+         "Choose value based on this system", 7, 40, 127, 10, kTabStop},
+        {resource::kCountDialog, count::kMixedRadio, ControlKind::AutoRadioButton, "Mixed", 7, 64,
+         35, 10, 0},
+        {resource::kCountDialog, count::kKindLabel, ControlKind::StaticText,
+         "Colour of molecules to add (if any):", 7, 54, 109, 8, kGroupStart},
         // The toolbox: Pour and Drain are a row below the eight tools, the rest moved down.
-        {111, 1012, ControlKind::Edit, "", 1, 83, 32, 12,
+        {resource::kToolboxDialog, toolbox::kSizeBox, ControlKind::Edit, "", 1, 83, 32, 12,
          kDigitsOnly | kCentred | kBorder | kTabStop},
-        {111, 1017, ControlKind::PushLikeAutoRadioButton, "UP", 17, 17, 16, 16, kCentred},
-        {111, 1018, ControlKind::PushLikeAutoRadioButton, "Line", 1, 1, 16, 16, kCentred},
-        {111, 1046, ControlKind::PushLikeAutoRadioButton, "Pour", 1, 65, 16, 16, kCentred},
-        {111, 1047, ControlKind::PushLikeAutoRadioButton, "Drain", 17, 65, 16, 16, kCentred},
-        {111, 1045, ControlKind::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
-        {111, 1039, ControlKind::AutoCheckBox, "Dens", 1, 108, 32, 10, kTabStop | kGroupStart},
-        {111, 1040, ControlKind::AutoCheckBox, "Filter", 1, 117, 31, 10, kTabStop},
-        {117, 1034, ControlKind::AutoCheckBox, "Play game now!", 7, 53, 66, 10, 0},
-        {118, 1042, ControlKind::StaticFrame, "", 7, 27, 108, 99, kNotify | kGroupStart},
-        {118, 1044, ControlKind::PushButton, "Default", 118, 114, 50, 14, kTabStop},
+        {resource::kToolboxDialog, toolbox::kUpPump, ControlKind::PushLikeAutoRadioButton, "UP", 17,
+         17, 16, 16, kCentred},
+        {resource::kToolboxDialog, toolbox::kLine, ControlKind::PushLikeAutoRadioButton, "Line", 1,
+         1, 16, 16, kCentred},
+        {resource::kToolboxDialog, toolbox::kPour, ControlKind::PushLikeAutoRadioButton, "Pour", 1,
+         65, 16, 16, kCentred},
+        {resource::kToolboxDialog, toolbox::kDrain, ControlKind::PushLikeAutoRadioButton, "Drain",
+         17, 65, 16, 16, kCentred},
+        {resource::kToolboxDialog, toolbox::kPauseBox, ControlKind::AutoCheckBox, "Pause", 1, 99,
+         33, 10, kTabStop},
+        {resource::kToolboxDialog, toolbox::kDensBox, ControlKind::AutoCheckBox, "Dens", 1, 108, 32,
+         10, kTabStop | kGroupStart},
+        {resource::kToolboxDialog, toolbox::kFilterBox, ControlKind::AutoCheckBox, "Filter", 1, 117,
+         31, 10, kTabStop},
+        {resource::kInstallDialog, install::kPlayNowBox, ControlKind::AutoCheckBox,
+         "Play game now!", 7, 53, 66, 10, 0},
+        {resource::kColoursDialog, colours::kPictureFrame, ControlKind::StaticFrame, "", 7, 27, 108,
+         99, kNotify | kGroupStart},
+        {resource::kColoursDialog, colours::kDefaultButton, ControlKind::PushButton, "Default", 118,
+         114, 50, 14, kTabStop},
     };
     for (const ControlCase& e : cases) {
         SCOPED_TRACE(std::to_string(e.dialog) + "/" + std::to_string(e.id));
@@ -220,7 +259,7 @@ TEST(DialogTemplates, ControlsSpotChecked) {
 }
 
 TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
-    const DialogTemplate& about = *FindDialog(103);
+    const DialogTemplate& about = *FindDialog(resource::kAboutDialog);
     EXPECT_STREQ(about.controls[2].text, "101");
     EXPECT_EQ(about.controls[2].kind, ControlKind::StaticIcon);
     EXPECT_EQ(about.controls[2].style, kRealSizeImage);
@@ -228,7 +267,7 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
     EXPECT_EQ(about.controls[4].style, kRightAligned);
     EXPECT_STREQ(about.controls[8].text, "Game based on a cellularly automated fluid");
 
-    const ControlTemplate& notice = FindDialog(107)->controls[0];
+    const ControlTemplate& notice = FindDialog(resource::kCalibrationNotice)->controls[0];
     EXPECT_STREQ(notice.text,
                  "Please wait and do not disturb the machine while the game calibrates itself for "
                  "this specific system configuration and screen resolution ...");
@@ -237,35 +276,56 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
     EXPECT_EQ(notice.cx, 172);
     EXPECT_EQ(notice.cy, 25);
 
-    EXPECT_STREQ(FindDialog(117)->controls[2].text,
+    EXPECT_STREQ(FindDialog(resource::kInstallDialog)->controls[2].text,
                  "Kivo is installed. Please choose what you want to do now:");
-    EXPECT_STREQ(FindDialog(118)->controls[7].text,
+    EXPECT_STREQ(FindDialog(resource::kColoursDialog)->controls[7].text,
                  "NOTE: This only affects newly added molecules - existing ones retain their "
                  "current colour");
 }
 
 // ---- Menu and accelerators ------------------------------------------------------------------
 
-const std::vector<int> kMenuCommands = {
-    40016, 40012, 40013, 40041, 40019, 40023, 40032, 40001, 40050, 40051, 40018, 40040, 40003,
-    40010, 40011, 40024, 40007, 40008, 40017, 40015, 40020, 40025, 40027, 40014, 40002};
+const std::vector<int> kMenuCommands = {command::kNewGame,
+                                        command::kLoadGame,
+                                        command::kSaveGame,
+                                        command::kExportPicture,
+                                        command::kCloseGame,
+                                        command::kQuickLoad,
+                                        command::kExamples,
+                                        command::kQuit,
+                                        command::kUndo,
+                                        command::kRedo,
+                                        command::kPauseGame,
+                                        command::kStepOneFrame,
+                                        command::kDoubleSize,
+                                        command::kFullScreen,
+                                        command::kLiquidDensities,
+                                        command::kFilter,
+                                        command::kExpandTo800x600,
+                                        command::kExpandTo1024x768,
+                                        command::kExpandTo1280x1024,
+                                        command::kExpandTo1600x1200,
+                                        command::kChangeMoleculeCount,
+                                        command::kMoleculeColours,
+                                        command::kGdiBlittingOnly,
+                                        command::kHelpContents,
+                                        command::kAbout};
 
 TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
-    const MenuTemplate* menu = FindMenu(102);
+    const MenuTemplate* menu = FindMenu(resource::kGameMenu);
     ASSERT_NE(menu, nullptr);
     std::vector<int> commands;
     CollectCommands(menu->items, commands);
     EXPECT_EQ(commands, kMenuCommands);
+    // No command falls among the quick-load entries (counting down) or the examples (up).
     for (int id : commands) {
-        EXPECT_GE(id, 40001);
-        // 40032: Examples, 40040: Step One Frame, 40041: Export Picture, 40050/40051: Undo and
-        // Redo, numbered after the others.
-        EXPECT_LE(id, 40051);
+        EXPECT_GT(id, command::kFirstQuickLoad);
+        EXPECT_LT(id, command::kFirstExample);
     }
 }
 
 TEST(GameMenu, PopupsAndSeparators) {
-    const MenuTemplate& menu = *FindMenu(102);
+    const MenuTemplate& menu = *FindMenu(resource::kGameMenu);
     ASSERT_EQ(menu.items.size(), 5u);
     const char* names[] = {"File", "Edit", "Options", "Preferences", "Help"};
     const std::size_t sizes[] = {9, 2, 9, 2, 3};
@@ -289,7 +349,7 @@ TEST(GameMenu, PopupsAndSeparators) {
     EXPECT_STREQ(expand.popup[3].text, "1600x1200");
 
     // "Quick load" is a command item until the game gives it its list of files.
-    const MenuItem* quick = FindMenuItem(menu.items, 40023);
+    const MenuItem* quick = FindMenuItem(menu.items, command::kQuickLoad);
     ASSERT_NE(quick, nullptr);
     EXPECT_STREQ(quick->text, "Quick load");
     EXPECT_TRUE(quick->popup.empty());
@@ -301,23 +361,23 @@ TEST(GameMenu, PopupsAndSeparators) {
 
 TEST(GameMenu, ItemTexts) {
     const std::map<int, std::string> texts = {
-        {40016, "New Game\tCtrl+N"},
-        {40001, "Quit\tCtrl+Q"},
-        {40010, "Full Screen\tAlt+Enter"},
-        {40024, "Filter\tSpace"},
-        {40020, "Change no of molecules ...\tCtrl+M"},
-        {40025, "Molecule colours ...\tCtrl-P"},
-        {40027, "Use GDI Blitting only"},
-        {40014, "Contents\tF1"},
-        {40002, "About Kivo ..."},
-        {40017, "1280x1024"},
-        {40040, "Step One Frame\t."},
-        {40041, "Export Picture ...\tCtrl+E"},
-        {40050, "Undo\tCtrl+Z"},
-        {40051, "Redo\tCtrl+Y"},
+        {command::kNewGame, "New Game\tCtrl+N"},
+        {command::kQuit, "Quit\tCtrl+Q"},
+        {command::kFullScreen, "Full Screen\tAlt+Enter"},
+        {command::kFilter, "Filter\tSpace"},
+        {command::kChangeMoleculeCount, "Change no of molecules ...\tCtrl+M"},
+        {command::kMoleculeColours, "Molecule colours ...\tCtrl-P"},
+        {command::kGdiBlittingOnly, "Use GDI Blitting only"},
+        {command::kHelpContents, "Contents\tF1"},
+        {command::kAbout, "About Kivo ..."},
+        {command::kExpandTo1280x1024, "1280x1024"},
+        {command::kStepOneFrame, "Step One Frame\t."},
+        {command::kExportPicture, "Export Picture ...\tCtrl+E"},
+        {command::kUndo, "Undo\tCtrl+Z"},
+        {command::kRedo, "Redo\tCtrl+Y"},
     };
     for (const auto& [id, text] : texts) {
-        const MenuItem* item = FindMenuItem(FindMenu(102)->items, id);
+        const MenuItem* item = FindMenuItem(FindMenu(resource::kGameMenu)->items, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->text, text);
     }
@@ -344,31 +404,31 @@ std::string ShortcutText(const Accelerator& a) {
 }
 
 TEST(GameAccelerators, ExactTable) {
-    const AcceleratorTable* table = FindAccelerators(105);
+    const AcceleratorTable* table = FindAccelerators(resource::kAccelerators);
     ASSERT_NE(table, nullptr);
     struct Row {
         std::uint32_t key, modifiers;
         int command;
     };
     const Row rows[] = {
-        {0x44, 0, 40003},
-        {0x45, kAccelControl, 40041},
-        {0x4C, 0, 40011},
-        {0x4C, kAccelControl, 40012},
-        {0x4D, kAccelControl, 40020},
-        {0x4E, kAccelControl, 40016},
-        {0x50, 0, 40018},
-        {0x50, kAccelControl, 40025},
-        {0x51, kAccelControl, 40001},
-        {0x53, kAccelControl, 40013},
-        {0x70, 0, 40014},
-        {0x0D, kAccelAlt, 40010},
-        {0x20, 0, 40024},
-        {0xBE, 0, 40040},
-        {0x58, kAccelControl, 40019},
-        {0x59, kAccelControl, 40051},
-        {0x5A, kAccelControl, 40050},
-        {0x5A, kAccelControl | kAccelShift, 40051},
+        {0x44, 0, command::kDoubleSize},
+        {0x45, kAccelControl, command::kExportPicture},
+        {0x4C, 0, command::kLiquidDensities},
+        {0x4C, kAccelControl, command::kLoadGame},
+        {0x4D, kAccelControl, command::kChangeMoleculeCount},
+        {0x4E, kAccelControl, command::kNewGame},
+        {0x50, 0, command::kPauseGame},
+        {0x50, kAccelControl, command::kMoleculeColours},
+        {0x51, kAccelControl, command::kQuit},
+        {0x53, kAccelControl, command::kSaveGame},
+        {0x70, 0, command::kHelpContents},
+        {0x0D, kAccelAlt, command::kFullScreen},
+        {0x20, 0, command::kFilter},
+        {0xBE, 0, command::kStepOneFrame},
+        {0x58, kAccelControl, command::kCloseGame},
+        {0x59, kAccelControl, command::kRedo},
+        {0x5A, kAccelControl, command::kUndo},
+        {0x5A, kAccelControl | kAccelShift, command::kRedo},
     };
     ASSERT_EQ(table->entries.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -380,8 +440,8 @@ TEST(GameAccelerators, ExactTable) {
 }
 
 TEST(GameAccelerators, AgreeWithTheMenu) {
-    const AcceleratorTable& table = *FindAccelerators(105);
-    const MenuTemplate& menu = *FindMenu(102);
+    const AcceleratorTable& table = *FindAccelerators(resource::kAccelerators);
+    const MenuTemplate& menu = *FindMenu(resource::kGameMenu);
     std::set<std::pair<std::uint32_t, std::uint32_t>> keys;
     for (const Accelerator& a : table.entries) {
         SCOPED_TRACE(a.command);

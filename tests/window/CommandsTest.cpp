@@ -9,6 +9,7 @@
 
 #include "WindowSupport.h"
 #include "app/Headless.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -96,7 +97,7 @@ TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
 
     // 800x600 is greyed; posted directly it still comes.
     GuiHost().Answers().PushBox(platform::IDOK);
-    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, 40007, 0);
+    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, command::kExpandTo800x600, 0);
     ASSERT_TRUE(PumpUntil([&] { return BoxTexts("Message from Kivo").size() == 1; }));
     ASSERT_TRUE(w.Settle());
     EXPECT_TRUE(w.Alive());
@@ -154,7 +155,7 @@ TEST(Commands, ALoadedPlayfieldDecidesWhichSizesAreOffered) {
         return OfferedSizes(expand) == std::vector{false, false, true, true};
     }));
     GuiHost().Answers().PushBox(platform::IDOK);
-    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, 40008, 0);
+    GuiHost().PostMessage(w.game->Window, platform::WM_COMMAND, command::kExpandTo1024x768, 0);
     ASSERT_TRUE(PumpUntil([&] { return BoxTexts("Message from Kivo").size() == 1; }));
     ASSERT_TRUE(w.Settle());
     EXPECT_TRUE(w.Alive());
@@ -228,7 +229,7 @@ TEST(Commands, ARefusedFullScreenIsToldAndChangesNeitherGame) {
     w.Choose(2, "Full Screen");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Surface->FullScreen; }));
     GuiHost().Answers().PushBox(platform::IDOK);
-    GuiHost().PostMessage(second->Window, platform::WM_COMMAND, 40010, 0);
+    GuiHost().PostMessage(second->Window, platform::WM_COMMAND, command::kFullScreen, 0);
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_NE(BoxTexts("Message from Kivo")[0].find("already set to exclusive"), std::string::npos);
     ASSERT_TRUE(w.Settle());
@@ -264,7 +265,7 @@ TEST(Commands, EndSwitchesTheDebugReadOutOfEveryOpenGame) {
     Game* games[] = {run.table.At(0), run.table.At(1)};
     for (Game* g : games) {
         ASSERT_TRUE(g && PumpUntil([g] { return g->Started.load(); }));
-        GuiHost().PostMessage(g->Window, platform::WM_COMMAND, 40018, 0);  // unpause
+        GuiHost().PostMessage(g->Window, platform::WM_COMMAND, command::kPauseGame, 0);  // unpause
     }
     auto picture = [](Game* g) {
         auto sink = platform::qt::SinkFor(g->Window);

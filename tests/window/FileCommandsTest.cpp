@@ -11,6 +11,7 @@
 
 #include "WindowSupport.h"
 #include "app/Headless.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -404,20 +405,22 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     WindowGame w;
     const std::string help = (dir.Path() / "Docs" / "index.html").string();
 
-    GuiHost().Answers().PushDialogClick(103, 1030);  // the link
+    // the link
+    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
     GuiHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
     EXPECT_EQ(ShellTargets()[0], "file://" + help);
 
-    GuiHost().Answers().PushDialogClick(103, 1005);  // Help
+    // Help
+    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kHelpButton);
     GuiHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return ShellTargets().size() == 2; }));
     EXPECT_EQ(ShellTargets()[1], help);
 
     // A home page that cannot be opened is reported, and the game goes on.
-    GuiHost().Answers().PushDialogClick(103, 1030);
+    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
     GuiHost().Answers().PushShell(false);
     GuiHost().Answers().PushBox(platform::IDOK);
     w.Choose(4, "About Kivo");
@@ -425,7 +428,7 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     EXPECT_TRUE(w.Alive());
 
     // OK opens nothing.
-    GuiHost().Answers().PushDialogClick(103, platform::IDOK);
+    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, platform::IDOK);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(ShellTargets().size(), 3u);

@@ -2,6 +2,7 @@
 // the tool protocol paints, at single and double size, with the V and X locks, erasing with the
 // right button, fine lines with Shift, and the size box read and written back.
 #include "WindowSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -170,7 +171,7 @@ TEST(MouseDrawing, ZeroOrTextInTheSizeBoxBecomesOneAtTheNextPress) {
     for (const char* text : {"0", "abc", "", "-5"}) {
         SCOPED_TRACE(text);
         WindowGame w;
-        ASSERT_TRUE(GuiHost().SetDlgItemText(w.game->Toolbox, 1012, text));
+        ASSERT_TRUE(GuiHost().SetDlgItemText(w.game->Toolbox, control::toolbox::kSizeBox, text));
         ASSERT_TRUE(GuiCatchUp());
         EXPECT_EQ(w.SizeText(), QString(text));
         w.Drag({{300, 300}, {320, 300}});
@@ -182,7 +183,7 @@ TEST(MouseDrawing, ZeroOrTextInTheSizeBoxBecomesOneAtTheNextPress) {
 
 TEST(MouseDrawing, ACapSizeBeyondTheBoundIsClampedAndWrittenBack) {
     WindowGame w;
-    w.Click(1014);  // Cap
+    w.Click(control::toolbox::kCap);  // Cap
     ASSERT_TRUE(PumpUntil([&] { return w.SizeText() == "10"; }));
     w.SizeBox()->setText("99999");
     // The cap moves the end point and holds the column itself: no drag helper here.

@@ -1,11 +1,12 @@
 // Pour and Drain driven by real mouse messages: the toolbox buttons and their sizes, the kind of
 // the count dialog, the molecule limit, the end of a calibration, and the picture given back.
 #include "WindowSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
 
-constexpr int kPour = 1046, kDrain = 1047;
+constexpr int kPour = control::toolbox::kPour, kDrain = control::toolbox::kDrain;
 
 // Confirms a molecule count and kind (a radio button id) in the count dialog.
 void ConfirmCount(WindowGame& w, const char* number, int kindRadio) {
@@ -18,13 +19,15 @@ void ConfirmCount(WindowGame& w, const char* number, int kindRadio) {
     const auto button = [&](int id) {
         return qobject_cast<QAbstractButton*>(GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id)));
     };
-    ASSERT_NE(button(1007), nullptr);
-    if (button(1007)->isChecked()) button(1007)->click();
-    auto* edit = qobject_cast<QLineEdit*>(GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, 1006)));
+    ASSERT_NE(button(control::count::kCalibrateBox), nullptr);
+    if (button(control::count::kCalibrateBox)->isChecked())
+        button(control::count::kCalibrateBox)->click();
+    auto* edit = qobject_cast<QLineEdit*>(
+        GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, control::count::kNumberEdit)));
     ASSERT_NE(edit, nullptr);
     edit->setText(number);
     button(kindRadio)->click();
-    button(1008)->click();
+    button(control::count::kOk)->click();
     ASSERT_TRUE(PumpUntil([&] { return w.game->CountDialog == platform::kNoWindow; }));
 }
 
@@ -47,7 +50,7 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
     w.Click(kDrain);
     EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "15"; }));
     EXPECT_EQ(w.game->CurrentLiquid, &w.game->Drain);
-    w.Click(1018);  // back to a drawing tool
+    w.Click(control::toolbox::kLine);  // back to a drawing tool
     EXPECT_TRUE(PumpUntil([&] { return w.game->CurrentTool == &w.game->Line; }));
     EXPECT_EQ(w.game->CurrentLiquid, nullptr);
 
@@ -92,7 +95,7 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
 TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     WindowGame w;
     const std::uint32_t start = w.game->Engine->count;
-    ConfirmCount(w, "99990", 1036);  // Light
+    ConfirmCount(w, "99990", control::count::kLightRadio);  // Light
     ASSERT_EQ(w.game->CountKind, KindChoice::Light);
     w.Choose(2, "Pause Game");  // runs
     ASSERT_TRUE(PumpUntil([&] { return !w.game->Paused; }));

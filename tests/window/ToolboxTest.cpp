@@ -2,11 +2,14 @@
 // the check boxes against the menu, shortcuts while it has the focus, and docking when it or the
 // game window is moved.
 #include "WindowSupport.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
 
-constexpr int kLine = 1018, kCap = 1014, kPause = 1045, kDens = 1039, kFilter = 1040;
+constexpr int kLine = control::toolbox::kLine, kCap = control::toolbox::kCap,
+              kPause = control::toolbox::kPauseBox, kDens = control::toolbox::kDensBox,
+              kFilter = control::toolbox::kFilterBox;
 
 bool Checked(WindowGame& w, int id) {
     return w.Button(id) && w.Button(id)->isChecked();
@@ -58,9 +61,14 @@ TEST(Toolbox, EachToolKeepsItsOwnSize) {
 
     // Every tool button selects its own tool.
     const std::pair<int, Tool*> buttons[] = {
-        {1019, &w.game->Filter}, {1021, &w.game->LightFilter}, {1020, &w.game->NormalFilter},
-        {1017, &w.game->UpPump}, {1015, &w.game->LeftPump},    {1016, &w.game->RightPump},
-        {kCap, &w.game->Cap},    {kLine, &w.game->Line},
+        {control::toolbox::kFilter, &w.game->Filter},
+        {control::toolbox::kLightFilter, &w.game->LightFilter},
+        {control::toolbox::kNormalFilter, &w.game->NormalFilter},
+        {control::toolbox::kUpPump, &w.game->UpPump},
+        {control::toolbox::kLeftPump, &w.game->LeftPump},
+        {control::toolbox::kRightPump, &w.game->RightPump},
+        {kCap, &w.game->Cap},
+        {kLine, &w.game->Line},
     };
     for (const auto& [id, tool] : buttons) {
         w.Click(id);
@@ -186,7 +194,10 @@ TEST(Toolbox, ATypedSizeOutlivesTheShortcutsThatSetTheBoxes) {
 
 TEST(Toolbox, EveryButtonAndBoxSaysWhatItDoes) {
     WindowGame w;
-    for (const int id : {1018, 1014, 1019, 1021, 1020, 1017, 1015, 1016, kPause, kDens, kFilter}) {
+    for (const int id : {control::toolbox::kLine, control::toolbox::kCap, control::toolbox::kFilter,
+                         control::toolbox::kLightFilter, control::toolbox::kNormalFilter,
+                         control::toolbox::kUpPump, control::toolbox::kLeftPump,
+                         control::toolbox::kRightPump, kPause, kDens, kFilter}) {
         QAbstractButton* b = w.Button(id);
         ASSERT_NE(b, nullptr) << id;
         // Named after its own label, then what it does.
@@ -196,7 +207,9 @@ TEST(Toolbox, EveryButtonAndBoxSaysWhatItDoes) {
         })) << id
             << " " << b->toolTip().toStdString();
     }
-    EXPECT_TRUE(w.Button(1017)->toolTip().startsWith("UP: up pump - carries liquid upwards"));
+    EXPECT_TRUE(w.Button(control::toolbox::kUpPump)
+                    ->toolTip()
+                    .startsWith("UP: up pump - carries liquid upwards"));
     EXPECT_FALSE(w.SizeBox()->toolTip().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 
 #include "WindowSupport.h"
 #include "app/Headless.h"
+#include "resources/Ids.h"
 
 namespace kivo::test {
 namespace {
@@ -230,7 +231,7 @@ TEST(Unsaved, EachDiscardingActionAsksExactlyWhenTheGameChangedAndCancelKeepsIt)
     }
 }
 
-// Opens the count dialog, gives it a number and closes it with OK (1008) or Cancel.
+// Opens the count dialog, gives it a number and closes it with OK (control::count::kOk) or Cancel.
 void CountDialog(WindowGame& w, int button) {
     w.Tap(Qt::Key_M, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] {
@@ -241,10 +242,10 @@ void CountDialog(WindowGame& w, int button) {
     const auto control = [&](int id) {
         return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
     };
-    auto* calibrate = qobject_cast<QAbstractButton*>(control(1007));
+    auto* calibrate = qobject_cast<QAbstractButton*>(control(control::count::kCalibrateBox));
     ASSERT_NE(calibrate, nullptr);
     if (calibrate->isChecked()) calibrate->click();
-    auto* number = qobject_cast<QLineEdit*>(control(1006));
+    auto* number = qobject_cast<QLineEdit*>(control(control::count::kNumberEdit));
     ASSERT_NE(number, nullptr);
     number->setText("500");
     auto* press = qobject_cast<QAbstractButton*>(control(button));
@@ -277,7 +278,7 @@ TEST(Unsaved, WhatChangesAGameAndWhatDoesNot) {
          },
          true},
         {"the count dialog cancelled", [&] { CountDialog(w, platform::IDCANCEL); }, false},
-        {"a molecule count confirmed", [&] { CountDialog(w, 1008); }, true},
+        {"a molecule count confirmed", [&] { CountDialog(w, control::count::kOk); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -36,6 +36,7 @@
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
+#include "resources/Ids.h"
 #include "surface/PixelSurface.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TableRun.h"
@@ -179,7 +180,9 @@ class WindowGame {
         return GuiHost().WidgetOf(GuiHost().GetDlgItem(game->Toolbox, id));
     }
     QAbstractButton* Button(int id) const { return qobject_cast<QAbstractButton*>(Control(id)); }
-    QLineEdit* SizeBox() const { return qobject_cast<QLineEdit*>(Control(1012)); }
+    QLineEdit* SizeBox() const {
+        return qobject_cast<QLineEdit*>(Control(control::toolbox::kSizeBox));
+    }
     QString SizeText() const { return SizeBox() ? SizeBox()->text() : QString(); }
 
     QSize ClientSize() const {

@@ -29,6 +29,7 @@
 #include "platform/memory/MemorySettings.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ int main(int argc, char** argv) {
             PumpUntil(
                 [&] { return g->Started.load() && (!molecules || g->Engine->count == molecules); },
                 60);
-            if (!paused) host->PostMessage(g->Window, kivo::platform::WM_COMMAND, 40018, 0);
+            if (!paused)
+                host->PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
+                                  0);
         }
         if (calibration) {
             // From the unpause: the notice comes with the first measured second and goes

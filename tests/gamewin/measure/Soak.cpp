@@ -26,6 +26,7 @@
 #include "platform/memory/MemorySettings.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
+#include "resources/Ids.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ int main(int argc, char** argv) {
                 if (!ready) ++failures;
                 // A loaded game starts paused: run it.
                 if (ready && molecules)
-                    host->PostMessage(g->Window, kivo::platform::WM_COMMAND, 40018, 0);
+                    host->PostMessage(g->Window, kivo::platform::WM_COMMAND,
+                                      kivo::command::kPauseGame, 0);
             }
             PumpUntil([] { return false; }, run);
             // Closed as a player closes them: each window is asked to close.
