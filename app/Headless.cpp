@@ -66,6 +66,96 @@ bool ParseCount(const char* text, std::uint32_t* value) {
     return true;
 }
 
+namespace {
+
+// One double-dash option split into its name and value; error says what was wrong with it.
+struct Option {
+    std::string_view name;
+    std::string_view value;
+    std::string error;
+};
+
+// Reads the option at argv[*i]: "--name", "--name=value" or "--name value" (then *i moves on).
+Option ReadOption(int argc, const char* const* argv, int* i) {
+    Option option;
+    const std::string_view arg = argv[*i] ? argv[*i] : "";
+    if (arg.substr(0, 2) != "--" || arg.size() == 2) {
+        option.error = "unexpected argument '" + std::string(arg) + "'";
+        return option;
+    }
+    option.name = arg.substr(2);
+    bool hasValue = false;
+    if (auto eq = option.name.find('='); eq != std::string_view::npos) {
+        option.value = option.name.substr(eq + 1);
+        option.name = option.name.substr(0, eq);
+        hasValue = true;
+    }
+    const std::string name(option.name);
+    if (TakesValue(option.name)) {
+        if (!hasValue) {
+            if (*i + 1 >= argc || !argv[*i + 1]) {
+                option.error = "option --" + name + " needs a value";
+                return option;
+            }
+            option.value = argv[++*i];
+        }
+        if (option.value.empty()) option.error = "option --" + name + " needs a value";
+    } else if (hasValue) {
+        option.error = "option --" + name + " takes no value";
+    }
+    return option;
+}
+
+// What the options seen so far ask for.
+struct Seen {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool hasGui = false;
+    std::string runnerOption;  // the first runner option seen, for the message without --headless
+    HeadlessOptions options;
+};
+
+// Takes one option into seen; the usage error's text, or empty.
+std::string Take(const Option& option, Seen* seen) {
+    const std::string_view name = option.name;
+    const std::string_view value = option.value;
+    bool runner = true;
+    if (name == "headless") {
+        seen->headless = true;
+        runner = false;
+    } else if (name == "help") {
+        seen->help = true;
+        runner = false;
+    } else if (name == "version") {
+        seen->version = true;
+        runner = false;
+    } else if (name == "has-gui") {
+        seen->hasGui = true;
+        runner = false;
+    } else if (name == "load") {
+        seen->options.load = value;
+    } else if (name == "save") {
+        seen->options.save = value;
+    } else if (name == "png") {
+        seen->options.png = value;
+    } else if (name == "frames") {
+        const std::string text(value);
+        if (!ParseCount(text.c_str(), &seen->options.frames))
+            return "--frames needs a whole number from 0 to 4294967295, not '" + text + "'";
+    } else if (name == "densities") {
+        seen->options.densities = true;
+    } else if (name == "filter-open") {
+        seen->options.filterOpen = true;
+    } else {
+        return "unknown option '--" + std::string(name) + "'";
+    }
+    if (runner && seen->runnerOption.empty()) seen->runnerOption = "--" + std::string(name);
+    return {};
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool gnu = false;
     for (int i = 1; i < argc; ++i) {
@@ -74,81 +164,25 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine result;
     if (!gnu) return result;  // the application's own command line
 
-    bool headless = false;
-    bool help = false;
-    bool version = false;
-    bool hasGui = false;
-    std::string runnerOption;  // the first runner option seen, for the message without --headless
-    HeadlessOptions options;
+    Seen seen;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i] ? argv[i] : "";
-        if (arg.substr(0, 2) != "--" || arg.size() == 2) {
-            return Usage("unexpected argument '" + std::string(arg) + "'");
-        }
-        std::string_view name = arg.substr(2);
-        std::string_view value;
-        bool hasValue = false;
-        if (auto eq = name.find('='); eq != std::string_view::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
-        }
-        if (TakesValue(name)) {
-            if (!hasValue) {
-                if (i + 1 >= argc || !argv[i + 1]) {
-                    return Usage("option --" + std::string(name) + " needs a value");
-                }
-                value = argv[++i];
-            }
-            if (value.empty()) return Usage("option --" + std::string(name) + " needs a value");
-        } else if (hasValue) {
-            return Usage("option --" + std::string(name) + " takes no value");
-        }
-
-        if (name == "headless") {
-            headless = true;
-        } else if (name == "help") {
-            help = true;
-        } else if (name == "version") {
-            version = true;
-        } else if (name == "has-gui") {
-            hasGui = true;
-        } else if (name == "load") {
-            options.load = value;
-        } else if (name == "save") {
-            options.save = value;
-        } else if (name == "png") {
-            options.png = value;
-        } else if (name == "frames") {
-            const std::string text(value);
-            if (!ParseCount(text.c_str(), &options.frames)) {
-                return Usage("--frames needs a whole number from 0 to 4294967295, not '" + text +
-                             "'");
-            }
-        } else if (name == "densities") {
-            options.densities = true;
-        } else if (name == "filter-open") {
-            options.filterOpen = true;
-        } else {
-            return Usage("unknown option '--" + std::string(name) + "'");
-        }
-        if (runnerOption.empty() && name != "headless" && name != "help" && name != "version" &&
-            name != "has-gui") {
-            runnerOption = "--" + std::string(name);
-        }
+        const Option option = ReadOption(argc, argv, &i);
+        if (!option.error.empty()) return Usage(option.error);
+        if (std::string error = Take(option, &seen); !error.empty()) return Usage(std::move(error));
     }
 
-    if (help) {
+    if (seen.help) {
         result.command = Command::Help;
-    } else if (version) {
+    } else if (seen.version) {
         result.command = Command::Version;
-    } else if (hasGui) {
+    } else if (seen.hasGui) {
         result.command = Command::HasGui;
-    } else if (headless) {
+    } else if (seen.headless) {
         result.command = Command::Headless;
-        result.options = std::move(options);
+        result.options = std::move(seen.options);
     } else {
-        return Usage("option " + runnerOption + " belongs to the headless runner: add --headless");
+        return Usage("option " + seen.runnerOption +
+                     " belongs to the headless runner: add --headless");
     }
     return result;
 }

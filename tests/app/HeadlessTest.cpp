@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Headless.h"
@@ -99,6 +100,23 @@ TEST(HeadlessCommandLine, UsageErrors) {
         const CommandLine line = Parse(args);
         EXPECT_EQ(line.command, Command::UsageError) << ::testing::PrintToString(args);
         EXPECT_FALSE(line.error.empty()) << ::testing::PrintToString(args);
+    }
+}
+
+TEST(HeadlessCommandLine, UsageErrorsSayWhatIsWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--load=a", "--frames", "2"},
+         "option --load belongs to the headless runner: add --headless"},
+        {{"--headless", "--frames"}, "option --frames needs a value"},
+        {{"--headless", "--png="}, "option --png needs a value"},
+        {{"--headless", "--help=3"}, "option --help takes no value"},
+        {{"--headless", "--frames", "-1"},
+         "--frames needs a whole number from 0 to 4294967295, not '-1'"},
+        {{"--headless", "--bogus"}, "unknown option '--bogus'"},
+        {{"--headless", "-load", "x"}, "unexpected argument '-load'"},
+    };
+    for (const auto& [args, error] : cases) {
+        EXPECT_EQ(Parse(args).error, error) << ::testing::PrintToString(args);
     }
 }
 
@@ -268,7 +286,7 @@ TEST_F(RunnerProcess, OnlyRegularFilesLoadAndNothingWaits) {
     fs::create_directory(At("folder"));
     fs::create_symlink(At("fifo"), At("link"));
     for (const std::string& path : {At("fifo").string(), std::string("/dev/zero"),
-                                   At("folder").string(), At("link").string()}) {
+                                    At("folder").string(), At("link").string()}) {
         auto r = Run({"--headless", "--load", path, "--save", "out"});
         EXPECT_EQ(r.exitCode, 1) << path;
         EXPECT_NE(r.err.find("Error: This is not a regular file- thrown at line"),
