@@ -99,9 +99,7 @@ std::intptr_t Game::CountDialogProc(platform::WindowHandle dialog, std::uint32_t
         // The host called us: the failure is carried to the game's loop, which raises it.
         auto* game = reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
         if (!game && message == platform::WM_INITDIALOG) game = reinterpret_cast<Game*>(lParam);
-        if (!game) throw;
-        game->CarryError(std::current_exception());
-        return 0;
+        return CarryCurrentError(game);
     }
 }
 

@@ -204,6 +204,9 @@ class Game {
     // loop raises it again, so that an Error inside a procedure ends the game like any other.
     void CarryError(std::exception_ptr error);
     void RaiseCarriedError();
+    // Inside such a procedure's catch block: carries the failure being handled to game's loop
+    // and returns the procedure's 0; without a game, raises it again to the host.
+    static std::intptr_t CarryCurrentError(Game* game);
 
     // ---- The data model, in this order. ----
     platform::WindowHandle Window = platform::kNoWindow;
