@@ -28,7 +28,7 @@ constexpr int kChoiceControls[] = {kNumberLabel, kNumberEdit, kKindLabel,
 
 void InitCountDialog(WindowHandle dialog, const Game& game) {
     auto& host = Host();
-    const std::uint32_t count = game.Engine ? game.Engine->count : 0;
+    const std::uint32_t count = game.Engine ? game.Engine->Count() : 0;
     if (!host.SetDlgItemInt(dialog, kNumberEdit, static_cast<std::int32_t>(count), false))
         throw Error(kSource, __LINE__, nullptr);
     const std::uint32_t calibrating =
