@@ -67,6 +67,10 @@ class MelveEngine {
     // but not during it. paint must not change the molecules or the surface's size. If paint
     // throws, the molecules are brought up to date and the failure goes on.
     void PaintOver(const std::function<void()>& paint);
+    // PaintOver without paint, for a redraw: every molecule is drawn on top of the picture, and
+    // one whose pixel shows no molecule's value (painted over, or never drawn) first takes that
+    // pixel as its under.
+    void RedrawMolecules() { PaintOver(nullptr); }
     // Maps the molecule colours and the six special colours. The surface is unlocked.
     void RefreshColours();
     // Replaces the molecule set; raises "Not enough memory for requested molecule number".

@@ -42,9 +42,8 @@ void Game::RunFrame() {
 }
 
 void Game::RedrawFrame() {
-    // The molecules are drawn on top of the picture; any that were not drawn take the pixel
-    // they lie on as what is under them (tools' paint was taken in as they drew).
-    Engine->PaintOver(nullptr);
+    // Tools' paint was taken in under the molecules as they drew.
+    Engine->RedrawMolecules();
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);
     Surface->PausedHint = Paused;
