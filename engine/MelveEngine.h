@@ -107,9 +107,10 @@ class MelveEngine {
     std::uint32_t Count() const { return count; }
     std::span<const Molecule> Molecules() const { return {molecules.get(), count}; }
 
-    // Writes for whoever lays out a playfield (scenes, examples, snapshots, tests, benchmarks).
-    // None of them touches the surface: they come before the molecules are drawn, or the
-    // caller's picture already shows the new state.
+    // Named writes for whoever lays out a playfield (scenes, examples, snapshots, tests,
+    // benchmarks). None of them touches the surface: they come before the molecules are drawn,
+    // or the caller's picture already shows the new state.
+    //
     // Puts molecule index at position (any value: one outside the playfield is left alone by
     // the engine). Raises Error for an index not below Count().
     void PlaceMolecule(std::uint32_t index, std::uint32_t position);
