@@ -13,6 +13,7 @@
 #include "app/Install.h"
 #include "app/Switches.h"
 #include "core/Error.h"
+#include "core/FailureText.h"
 #include "game/Game.h"
 #include "game/Names.h"
 #include "platform/Clock.h"
@@ -184,20 +185,9 @@ int RunMainThread(int argc, const char* const* argv, const MainThreadLoop& loop)
             RegisterQuietly();
         }
         return RunGames(switches, loop);
-    } catch (const Error& error) {
-        char text[256];
-        try {
-            error.ToString(text, sizeof text);
-            ShowTopLevelError(text, "Error:");
-        } catch (const char* fatal) {
-            ShowTopLevelError(fatal, "FATAL ERROR:");
-        }
-    } catch (const char* fatal) {
-        ShowTopLevelError(fatal, "FATAL ERROR:");
-    } catch (const std::bad_alloc&) {
-        ShowTopLevelError("Not enough memory", "FATAL ERROR:");
-    } catch (const std::exception& e) {
-        ShowTopLevelError(e.what(), "FATAL ERROR:");
+    } catch (...) {
+        const FailureText failure = FailureText::OfCurrent();
+        ShowTopLevelError(failure.Text(), failure.Caption());
     }
     return 1;
 }

@@ -23,8 +23,7 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
     try {
         return game->WindowProc(window, message, wParam, lParam);
     } catch (...) {
-        game->CarryError(std::current_exception());
-        return 0;
+        return Game::CarryCurrentError(game);
     }
 }
 

@@ -25,7 +25,7 @@ void FillRectangle(MelveEngine& engine, const PixelSurface& surface, std::uint32
     engine.SetMoleculeCount(0, KindChoice::Mixed);
     engine.SetMoleculeCount(w * h, KindChoice::Mixed);
     for (std::uint32_t i = 0; i < w * h; ++i) {
-        engine.molecules[i].position = (y0 + i / w) * surface.Width + x0 + i % w;
+        engine.PlaceMolecule(i, (y0 + i / w) * surface.Width + x0 + i % w);
     }
 }
 

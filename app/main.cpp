@@ -1,11 +1,10 @@
 // The program's entry: the headless runner, help and version here; the game window otherwise.
 #include <cstdio>
-#include <exception>
 
 #include "app/Application.h"
 #include "app/Headless.h"
 #include "app/Memory.h"
-#include "core/Error.h"
+#include "core/FailureText.h"
 #include "platform/WindowSystem.h"
 
 #ifndef KIVO_VERSION_TEXT
@@ -18,20 +17,8 @@ int RunRunner(const kivo::HeadlessOptions& options) {
     try {
         kivo::RunHeadless(options);
         return 0;
-    } catch (const kivo::Error& error) {
-        char text[kivo::Error::kMessageSize];
-        try {
-            error.ToString(text, sizeof text);
-            std::fprintf(stderr, "%s\n", text);
-        } catch (const char* fatal) {
-            std::fprintf(stderr, "%s\n%s\n", fatal, error.Message);
-        }
-    } catch (const char* fatal) {
-        std::fprintf(stderr, "%s\n", fatal);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "Error: Out of memory\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
+    } catch (...) {
+        kivo::FailureText::OfCurrent().Print(stderr);
     }
     return 1;
 }

@@ -98,7 +98,7 @@ void BuildPool(Game& g, std::uint32_t count, bool shuffled) {
     for (std::uint32_t y = h - 2; y > 0 && i < count; --y) {
         for (std::uint32_t x = 1; x + 1 < w && i < count; ++x) {
             if (s.GetPixelValue(y * w + x) == 0) {
-                e.molecules[i++].position = y * w + x;
+                e.PlaceMolecule(i++, y * w + x);
             }
         }
     }
@@ -106,7 +106,9 @@ void BuildPool(Game& g, std::uint32_t count, bool shuffled) {
         std::mt19937 rng(7);
         for (std::uint32_t k = i; k > 1; --k) {
             const std::uint32_t j = std::uniform_int_distribution<std::uint32_t>(0, k - 1)(rng);
-            std::swap(e.molecules[k - 1].position, e.molecules[j].position);
+            const std::uint32_t last = e.Molecules()[k - 1].position;
+            e.PlaceMolecule(k - 1, e.Molecules()[j].position);
+            e.PlaceMolecule(j, last);
         }
     }
     e.PaintMolecules(true);
@@ -164,7 +166,7 @@ void Pool(benchmark::State& state, bool generic) {
     for (auto _ : state) {
         const double t = StepSeconds(g, generic);
         seconds += t;
-        molFrames += g.engine.count;
+        molFrames += g.engine.Count();
         state.SetIterationTime(t);
     }
     Report(state, seconds, molFrames);

@@ -44,8 +44,8 @@ struct BigGame {
         }
         surface.Unlock();
         engine.SetMoleculeCount(99999, KindChoice::Mixed);
-        for (std::uint32_t i = 0; i < engine.count; ++i) {
-            engine.molecules[i].position = (200 + i / 500) * w + 100 + i % 500;
+        for (std::uint32_t i = 0; i < engine.Count(); ++i) {
+            engine.PlaceMolecule(i, (200 + i / 500) * w + 100 + i % 500);
         }
         surface.Lock();
         engine.PaintMolecules(true);
@@ -81,7 +81,7 @@ void BM_LoadGame(benchmark::State& state) {
         platform::MemoryFile file(bytes);
         benchmark::DoNotOptimize(game.engine.Load(file));
     }
-    state.counters["molecules"] = game.engine.count;
+    state.counters["molecules"] = game.engine.Count();
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -62,7 +62,7 @@ void BuildPool(MelveEngine& engine, PixelSurface& surface, std::uint32_t count, 
     for (std::uint32_t i = 0; i < count; ++i)
         positions[i] = (kH - 2 - i / inner) * kW + 1 + i % inner;
     if (shuffled) std::shuffle(positions.begin(), positions.end(), std::mt19937(7));
-    for (std::uint32_t i = 0; i < count; ++i) engine.molecules[i].position = positions[i];
+    for (std::uint32_t i = 0; i < count; ++i) engine.PlaceMolecule(i, positions[i]);
     surface.Lock();
     engine.PaintMolecules(true);
     surface.Unlock();
@@ -114,7 +114,8 @@ void PourAndDrainAtTheLimit(benchmark::State& state) {
         engine.DiscPositions(kW / 2, size / 2 + 2, size, positions);
         engine.KeepEmptyPositions(positions);
         poured += engine.AddMolecules(positions, KindChoice::Mixed, poured);
-        if (engine.count != kMaxMolecules) state.SkipWithError("the pour did not reach the limit");
+        if (engine.Count() != kMaxMolecules)
+            state.SkipWithError("the pour did not reach the limit");
         engine.RemoveMoleculesIn(kW / 2, size / 2 + 2, size);
     }
     state.SetItemsProcessed(state.iterations() * 2);  // mouse messages

@@ -50,11 +50,11 @@ struct Scene {
             do {
                 p = static_cast<std::uint32_t>(random() % (kWidth * kHeight));
             } while (surface->GetPixelValue(p) != 0);
-            engine.molecules[i].position = p;
+            engine.PlaceMolecule(i, p);
             surface->SetPixelValue(p, 1);  // taken
         }
         for (std::uint32_t i = 0; i < kCount; ++i)
-            surface->SetPixelValue(engine.molecules[i].position, 0);
+            surface->SetPixelValue(engine.Molecules()[i].position, 0);
         engine.PaintMolecules(true);
         for (int frame = 0; frame < 50; ++frame) engine.Step();
         surface->Unlock();

@@ -328,6 +328,22 @@ void MelveEngine::ResizeMolecules(std::uint32_t newCount, KindChoice choice) {
     count = newCount;
 }
 
+void MelveEngine::PlaceMolecule(std::uint32_t index, std::uint32_t position) {
+    if (index >= count) KIVO_THROW(kSource, "No such molecule");
+    molecules[index].position = position;
+}
+
+void MelveEngine::SetMolecule(std::uint32_t index, const Molecule& molecule) {
+    if (index >= count) KIVO_THROW(kSource, "No such molecule");
+    molecules[index] = molecule;
+}
+
+void MelveEngine::ReplaceMolecules(std::unique_ptr<Molecule[]> fresh,
+                                   std::uint32_t newCount) noexcept {
+    molecules = std::move(fresh);
+    count = molecules ? newCount : 0;
+}
+
 bool MelveEngine::InDisc(std::int64_t column, std::int64_t row, std::int32_t x, std::int32_t y,
                          std::int32_t diameter) {
     if (diameter < 1) return false;

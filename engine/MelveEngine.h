@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/Types.h"
@@ -66,6 +67,10 @@ class MelveEngine {
     // but not during it. paint must not change the molecules or the surface's size. If paint
     // throws, the molecules are brought up to date and the failure goes on.
     void PaintOver(const std::function<void()>& paint);
+    // PaintOver without paint, for a redraw: every molecule is drawn on top of the picture, and
+    // one whose pixel shows no molecule's value (painted over, or never drawn) first takes that
+    // pixel as its under.
+    void RedrawMolecules() { PaintOver(nullptr); }
     // Maps the molecule colours and the six special colours. The surface is unlocked.
     void RefreshColours();
     // Replaces the molecule set; raises "Not enough memory for requested molecule number".
@@ -97,11 +102,27 @@ class MelveEngine {
     void Save(platform::File& file, bool imageOnly);
     bool Load(platform::File& file);
 
+    // The molecules in index order. Only the engine's own operations and the few writes below
+    // change them.
+    std::uint32_t Count() const { return count; }
+    std::span<const Molecule> Molecules() const { return {molecules.get(), count}; }
+
+    // Named writes for whoever lays out a playfield (scenes, examples, snapshots, tests,
+    // benchmarks). None of them touches the surface: they come before the molecules are drawn,
+    // or the caller's picture already shows the new state.
+    //
+    // Puts molecule index at position (any value: one outside the playfield is left alone by
+    // the engine). Raises Error for an index not below Count().
+    void PlaceMolecule(std::uint32_t index, std::uint32_t position);
+    // Rewrites molecule index whole; raises Error for an index not below Count().
+    void SetMolecule(std::uint32_t index, const Molecule& molecule);
+    // Takes the given set of newCount molecules as it stands in place of the current one, which
+    // is dropped without being erased from the surface.
+    void ReplaceMolecules(std::unique_ptr<Molecule[]> fresh, std::uint32_t newCount) noexcept;
+
     PixelSurface& surface;
     bool densities = false;
     bool filterOpen = false;
-    std::uint32_t count = 0;
-    std::unique_ptr<Molecule[]> molecules;
     Preferences& preferences;
 
     // Pixel values of the special colours, set by RefreshColours.
@@ -113,6 +134,10 @@ class MelveEngine {
     std::uint32_t normalFilterPixel = 0;
 
   private:
+    // The molecule array: count records (null when there are none).
+    std::uint32_t count = 0;
+    std::unique_ptr<Molecule[]> molecules;
+
     std::uint64_t PixelCount() const;  // Width * Height, without overflow
     // SetMoleculeCount without mapping the colours (a load maps them once at its end).
     void ResizeMolecules(std::uint32_t newCount, KindChoice choice);

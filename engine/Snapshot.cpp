@@ -38,9 +38,10 @@ PlayfieldSnapshot CaptureSnapshot(MelveEngine& engine) {
     snapshot.width = surface.Width;
     snapshot.height = surface.Height;
     snapshot.bpp = surface.Bpp;
-    snapshot.count = engine.count;
+    const std::span<const Molecule> molecules = engine.Molecules();
+    snapshot.count = engine.Count();
     const std::size_t picture = PictureBytes(surface.Width, surface.Height, surface.Bpp);
-    const std::size_t raw = picture + static_cast<std::size_t>(engine.count) * sizeof(Molecule);
+    const std::size_t raw = picture + molecules.size_bytes();
     try {
         std::vector<std::uint8_t> plain(raw);
         const bool wasLocked = surface.Pixels != nullptr;
@@ -49,8 +50,8 @@ PlayfieldSnapshot CaptureSnapshot(MelveEngine& engine) {
         if (!wasLocked) surface.Unlock();
         auto* out = reinterpret_cast<std::uint32_t*>(plain.data() + picture);
         for (std::size_t f = 0; f < kFields; ++f)
-            for (std::uint32_t i = 0; i < engine.count; ++i) {
-                const std::uint32_t word = Field(engine.molecules[i], f);
+            for (const Molecule& m : molecules) {
+                const std::uint32_t word = Field(m, f);
                 std::memcpy(out++, &word, sizeof word);
             }
         snapshot.data.resize(ZSTD_compressBound(raw));
@@ -95,8 +96,7 @@ void RestoreSnapshot(const PlayfieldSnapshot& snapshot, MelveEngine& engine) {
     auto* pixels = static_cast<std::uint8_t*>(surface.Lock());
     if (picture > 0) std::memcpy(pixels, plain.data(), picture);
     surface.Unlock();
-    engine.molecules = std::move(molecules);
-    engine.count = snapshot.count;
+    engine.ReplaceMolecules(std::move(molecules), snapshot.count);
 }
 
 }  // namespace kivo

@@ -50,7 +50,7 @@ struct Liquid {
         engine.SetMoleculeCount(0, KindChoice::Mixed);
         engine.SetMoleculeCount(n, KindChoice::Mixed);
         for (std::uint32_t i = 0; i < n; ++i)
-            engine.molecules[i].position = (i % 2 == 0 ? normal : light)[i / 2];
+            engine.PlaceMolecule(i, (i % 2 == 0 ? normal : light)[i / 2]);
     }
 };
 

@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Whatever the file left must be a game that works.
     const std::uint32_t pixels = game.surface.Width * game.surface.Height;
-    for (std::uint32_t i = 0; i < game.engine.count; ++i) {
-        if (game.engine.molecules[i].position >= pixels) __builtin_trap();
+    for (std::uint32_t i = 0; i < game.engine.Count(); ++i) {
+        if (game.engine.Molecules()[i].position >= pixels) __builtin_trap();
     }
     const std::vector<std::uint8_t> first = Save(game.engine);
     // (A game without molecules saves a count of 0, which loads as 100 molecules.)
-    if (loaded && game.engine.count > 0) {
+    if (loaded && game.engine.Count() > 0) {
         Game again;
         MemoryFile in(first);
         again.engine.Load(in);

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const char*) {
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(surface.Width) * surface.Height;
-    for (std::uint32_t i = 0; i < engine.count; ++i) {
-        if (engine.molecules[i].position >= pixels) __builtin_trap();
+    for (std::uint32_t i = 0; i < engine.Count(); ++i) {
+        if (engine.Molecules()[i].position >= pixels) __builtin_trap();
     }
     return 0;
 }

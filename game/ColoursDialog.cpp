@@ -248,9 +248,7 @@ std::intptr_t Game::ColoursDialogProc(platform::WindowHandle dialog, std::uint32
         return ColoursDialogMessage(dialog, message, wParam, lParam);
     } catch (...) {
         // The host called us: the failure is carried to the game's loop, which raises it.
-        if (!game) throw;
-        game->CarryError(std::current_exception());
-        return 0;
+        return CarryCurrentError(game);
     }
 }
 

@@ -23,7 +23,7 @@ constexpr int kChoiceControls[] = {kNumberLabel, kNumberEdit, kKindLabel,
 
 void InitCountDialog(WindowHandle dialog, const Game& game) {
     auto& host = Host();
-    const std::uint32_t count = game.Engine ? game.Engine->count : 0;
+    const std::uint32_t count = game.Engine ? game.Engine->Count() : 0;
     if (!host.SetDlgItemInt(dialog, kNumberEdit, static_cast<std::int32_t>(count), false))
         throw Error(kSource, __LINE__, nullptr);
     const std::uint32_t calibrating =
@@ -95,9 +95,7 @@ std::intptr_t Game::CountDialogProc(platform::WindowHandle dialog, std::uint32_t
         // The host called us: the failure is carried to the game's loop, which raises it.
         auto* game = reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
         if (!game && message == platform::WM_INITDIALOG) game = reinterpret_cast<Game*>(lParam);
-        if (!game) throw;
-        game->CarryError(std::current_exception());
-        return 0;
+        return CarryCurrentError(game);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Error.h"
+#include "core/FailureText.h"
 #include "game/Playfield.h"
 #include "platform/Gdi.h"
 #include "resources/Ids.h"
@@ -35,9 +36,7 @@ std::intptr_t GuardedToolboxProc(platform::WindowHandle dialog, std::uint32_t me
     } catch (...) {
         auto* game = reinterpret_cast<Game*>(Host().GetWindowLongPtr(dialog, platform::DWLP_USER));
         if (!game && message == platform::WM_INITDIALOG) game = reinterpret_cast<Game*>(lParam);
-        if (!game) throw;
-        game->CarryError(std::current_exception());
-        return 0;
+        return Game::CarryCurrentError(game);
     }
 }
 
@@ -117,23 +116,9 @@ int Game::ThreadMain() {
         RaiseCarriedError();
         Started.store(true);
         code = RunLoop();
-    } catch (const Error& error) {
-        char text[256];
-        try {
-            error.ToString(text, sizeof text);
-            ShowThreadError(text, "Error:");
-        } catch (const char* fatal) {
-            ShowThreadError(fatal, "FATAL ERROR:");
-        }
-        code = 1;
-    } catch (const char* fatal) {
-        ShowThreadError(fatal, "FATAL ERROR:");
-        code = 1;
-    } catch (const std::bad_alloc&) {
-        ShowThreadError("Not enough memory", "FATAL ERROR:");
-        code = 1;
-    } catch (const std::exception& e) {
-        ShowThreadError(e.what(), "FATAL ERROR:");
+    } catch (...) {
+        const FailureText failure = FailureText::OfCurrent();
+        ShowThreadError(failure.Text(), failure.Caption());
         code = 1;
     }
 
@@ -252,6 +237,12 @@ void Game::RouteWindowMessage(const platform::Message& message) {
 
 void Game::CarryError(std::exception_ptr error) {
     if (!carried_) carried_ = std::move(error);
+}
+
+std::intptr_t Game::CarryCurrentError(Game* game) {
+    if (!game) throw;
+    game->CarryError(std::current_exception());
+    return 0;
 }
 
 void Game::RaiseCarriedError() {

@@ -56,6 +56,9 @@ class Game : public GameThread, public GameData, public GameWindows, public Game
     // loop raises it again, so that an Error inside a procedure ends the game like any other.
     void CarryError(std::exception_ptr error);
     void RaiseCarriedError();
+    // Inside such a procedure's catch block: carries the failure being handled to game's loop
+    // and returns the procedure's 0; without a game, raises it again to the host.
+    static std::intptr_t CarryCurrentError(Game* game);
 
     // ---- GameFrame.cpp: the frame side (game thread only, like everything below). ----
 

@@ -43,9 +43,8 @@ void Game::RunFrame() {
 }
 
 void Game::RedrawFrame() {
-    // The molecules are drawn on top of the picture; any that were not drawn take the pixel
-    // they lie on as what is under them (tools' paint was taken in as they drew).
-    Engine->PaintOver(nullptr);
+    // Tools' paint was taken in under the molecules as they drew.
+    Engine->RedrawMolecules();
     const platform::Point origin = Host().ClientToScreen(Window, platform::Point{0, 0});
     platform::DrawingContext* dc = Host().GetWindowDc(Window);
     Surface->PausedHint = Paused;
@@ -116,7 +115,7 @@ void Game::SecondTick() {
     platform::Clock& clock = platform::CurrentClock();
     const std::uint32_t now = clock.TimeGetTime();
     // The calibration's search measures frame by frame (a few comparisons when not calibrating).
-    ApplyCalibration(*this, Rate.Frame(now, Engine->count));
+    ApplyCalibration(*this, Rate.Frame(now, Engine->Count()));
     if (!TimeMark) {
         TimeMark = now;
         return;
@@ -125,7 +124,7 @@ void Game::SecondTick() {
     const std::int32_t frames = FrameCounter;
     FrameCounter = 0;
 
-    const FrameRate::Outcome outcome = Rate.Second(frames, Engine->count);
+    const FrameRate::Outcome outcome = Rate.Second(frames, Engine->Count());
     if (outcome.showNotice && !CalibrationDialog) {
         // A notice that cannot be made is tried again the next second.
         auto& host = Host();
@@ -136,7 +135,7 @@ void Game::SecondTick() {
     ApplyCalibration(*this, outcome);
     if (DebugMode.load(std::memory_order_relaxed)) {
         char text[64];
-        FormatReadOut(text, sizeof text, Engine->count, outcome.fps);
+        FormatReadOut(text, sizeof text, Engine->Count(), outcome.fps);
         platform::DrawingContext* dc = Surface->GetDc();
         dc->SelectObject(platform::GetStockObject(platform::SYSTEM_FONT));
         dc->TextOutA(static_cast<std::int32_t>(Surface->Width) - 100, 10, text,

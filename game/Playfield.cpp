@@ -35,8 +35,7 @@ std::unique_ptr<std::uint32_t[]> PlayfieldPicture(PixelSurface& surface,
         picture[i] = surface.GetPixelValue(static_cast<std::uint32_t>(i));
     }
     surface.Unlock();
-    for (std::uint32_t i = 0; i < engine.count; ++i) {
-        const Molecule& m = engine.molecules[i];
+    for (const Molecule& m : engine.Molecules()) {
         if (m.position < total) picture[m.position] = m.pixel;
     }
     const platform::PaletteEntry* palette = surface.PaletteEntries.get();

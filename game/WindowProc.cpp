@@ -111,7 +111,7 @@ void ApplyLiquid(Game& game, const MouseEvent& event) {
     tool.Size = size;
     if (size != typed) WriteToolSize(game, size);
     MelveEngine& engine = *game.Engine;
-    const std::uint32_t before = engine.count;
+    const std::uint32_t before = engine.Count();
     if (tool.action == LiquidTool::Action::Pour) {
         static thread_local std::vector<std::uint32_t> positions;
         engine.DiscPositions(event.x, event.y, size, positions);
@@ -133,9 +133,9 @@ void ApplyLiquid(Game& game, const MouseEvent& event) {
                              0);
         }
     }
-    if (engine.count != before && game.CountDialog)
+    if (engine.Count() != before && game.CountDialog)
         host.SetDlgItemInt(game.CountDialog, control::count::kNumberEdit,
-                           static_cast<std::int32_t>(engine.count), false);
+                           static_cast<std::int32_t>(engine.Count()), false);
 }
 
 void ButtonDown(Game& game, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -142,7 +142,7 @@ TEST(HeadlessGameTest, ANewGameIsTheGameThreadsNewGame) {
     ASSERT_EQ(s.Width, 640u);
     ASSERT_EQ(s.Height, 480u);
     EXPECT_EQ(s.Bpp, 8);
-    EXPECT_EQ(game.engine->count, 100u);
+    EXPECT_EQ(game.engine->Count(), 100u);
     EXPECT_FALSE(game.engine->densities);
     EXPECT_FALSE(game.engine->filterOpen);
     EXPECT_EQ(game.prefs.NormalMolCol, 0xFF0000u);
@@ -159,7 +159,7 @@ TEST(HeadlessGameTest, ANewGameIsTheGameThreadsNewGame) {
     }
     s.Unlock();
     EXPECT_EQ(white, 2 * 640u + 2 * 478u);
-    for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(game.engine->molecules[i].position, 641u);
+    for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(game.engine->Molecules()[i].position, 641u);
 }
 
 TEST(HeadlessGameTest, PictureShowsTheMoleculesOnThePlayfield) {
@@ -172,8 +172,8 @@ TEST(HeadlessGameTest, PictureShowsTheMoleculesOnThePlayfield) {
     game.RunFrames(40);
     auto after = game.Picture();
     std::set<std::uint32_t> positions;
-    for (std::uint32_t i = 0; i < game.engine->count; ++i) {
-        positions.insert(game.engine->molecules[i].position);
+    for (std::uint32_t i = 0; i < game.engine->Count(); ++i) {
+        positions.insert(game.engine->Molecules()[i].position);
     }
     std::size_t coloured = 0;
     for (std::size_t i = 0; i < 640 * 480; ++i) {

@@ -26,6 +26,14 @@ inline std::unique_ptr<PixelSurface> MakeSurface(int bpp, std::uint32_t w, std::
     }
 }
 
+// Changes molecule i of engine through the engine's whole-record write.
+template <class Change>
+void EditMolecule(MelveEngine& engine, std::uint32_t i, Change&& change) {
+    Molecule m = engine.Molecules()[i];
+    change(m);
+    engine.SetMolecule(i, m);
+}
+
 struct Placed {
     std::uint32_t x;
     std::uint32_t y;
@@ -98,22 +106,23 @@ class EngineScene {
     void Place(const std::vector<Placed>& placed) {
         engine.SetMoleculeCount(0, KindChoice::Mixed);
         engine.SetMoleculeCount(static_cast<std::uint32_t>(placed.size()), KindChoice::Normal);
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            Molecule& m = engine.molecules[i];
+        for (std::uint32_t i = 0; i < placed.size(); ++i) {
             const bool light = placed[i].kind == MoleculeKind::Light;
-            m.flags = light ? 1u : 0u;
-            m.colour = light ? prefs.LightMolCol : prefs.NormalMolCol;
+            EditMolecule(engine, i, [&](Molecule& m) {
+                m.flags = light ? 1u : 0u;
+                m.colour = light ? prefs.LightMolCol : prefs.NormalMolCol;
+            });
         }
         engine.RefreshColours();
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            engine.molecules[i].position = At(placed[i].x, placed[i].y);
+        for (std::uint32_t i = 0; i < placed.size(); ++i) {
+            engine.PlaceMolecule(i, At(placed[i].x, placed[i].y));
         }
         surface.Lock();
         engine.PaintMolecules(true);
         surface.Unlock();
     }
 
-    const Molecule& Mol(std::uint32_t i) const { return engine.molecules[i]; }
+    const Molecule& Mol(std::uint32_t i) const { return engine.Molecules()[i]; }
     std::uint32_t MolX(std::uint32_t i) const { return X(Mol(i).position); }
     std::uint32_t MolY(std::uint32_t i) const { return Y(Mol(i).position); }
 

@@ -103,7 +103,8 @@ class GameFileTest : public ::testing::Test {
     }
     std::vector<std::uint32_t> Positions() const {
         std::vector<std::uint32_t> v;
-        for (std::uint32_t i = 0; i < engine.count; ++i) v.push_back(engine.molecules[i].position);
+        for (std::uint32_t i = 0; i < engine.Count(); ++i)
+            v.push_back(engine.Molecules()[i].position);
         return v;
     }
     void Frames(int n) {
@@ -124,18 +125,18 @@ TEST_F(GameFileTest, SavedGameIsMagicPictureAndMoleculeRecords) {
     const Bytes b = SaveBytes();
     ASSERT_GE(b.size(), 8u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 8), "KivoBMAP");
-    const std::size_t tail = 8 + 8 * engine.count;
+    const std::size_t tail = 8 + 8 * engine.Count();
     ASSERT_GT(b.size(), tail);
     const std::size_t mols = b.size() - tail;
     EXPECT_EQ(std::string(b.begin() + mols, b.begin() + mols + 4), "MOLS");
     EXPECT_EQ(b[mols + 4], 50);
-    for (std::uint32_t i = 0; i < engine.count; ++i) {
+    for (std::uint32_t i = 0; i < engine.Count(); ++i) {
         const std::uint8_t* r = b.data() + mols + 8 + 8 * i;
         std::uint32_t position, colour;
         std::memcpy(&position, r, 4);
         std::memcpy(&colour, r + 4, 4);
-        EXPECT_EQ(position, engine.molecules[i].position);
-        EXPECT_EQ(colour, engine.molecules[i].colour);
+        EXPECT_EQ(position, engine.Molecules()[i].position);
+        EXPECT_EQ(colour, engine.Molecules()[i].colour);
     }
 }
 
@@ -194,7 +195,7 @@ TEST_F(GameFileTest, SixteenAndThirtyTwoBitGamesRoundTrip) {
 
         ASSERT_FALSE(LoadBytes(saved.Bytes())) << bpp;
         EXPECT_EQ(surface.Bpp, bpp);
-        EXPECT_EQ(engine.count, 40u);
+        EXPECT_EQ(engine.Count(), 40u);
         platform::MemoryFile again;
         engine.Save(again, false);
         EXPECT_EQ(again.Bytes(), saved.Bytes()) << bpp;
@@ -208,9 +209,9 @@ TEST_F(GameFileTest, ZeroMoleculesSaveACountOfZeroAndLoadAsAHundred) {
     EXPECT_EQ(Bytes(b.end() - 8, b.end()), (Bytes{'M', 'O', 'L', 'S', 0, 0, 0, 0}));
 
     EXPECT_TRUE(LoadBytes(b));
-    ASSERT_EQ(engine.count, 100u);
+    ASSERT_EQ(engine.Count(), 100u);
     for (std::uint32_t i = 0; i < 100; ++i) {
-        const Molecule& m = engine.molecules[i];
+        const Molecule& m = engine.Molecules()[i];
         EXPECT_EQ(m.position, 41u) << i;  // row 1, column 1
         EXPECT_EQ(m.Kind(), i % 2 ? MoleculeKind::Light : MoleculeKind::Normal) << i;
         EXPECT_EQ(m.colour, i % 2 ? DefaultLightMolCol : DefaultNormalMolCol) << i;
@@ -219,24 +220,24 @@ TEST_F(GameFileTest, ZeroMoleculesSaveACountOfZeroAndLoadAsAHundred) {
 
 TEST_F(GameFileTest, ACountOfZeroStillReadsUpToAHundredRecords) {
     EXPECT_TRUE(LoadBytes(GameFile(Picture(20, 10), 0, {{150, 0x00AA00}, {151, 0x00BB00}})));
-    ASSERT_EQ(engine.count, 100u);
-    EXPECT_EQ(engine.molecules[0].position, 150u);
-    EXPECT_EQ(engine.molecules[1].colour, 0x00BB00u);
-    EXPECT_EQ(engine.molecules[2].position, 21u);
-    EXPECT_EQ(engine.molecules[99].position, 21u);
+    ASSERT_EQ(engine.Count(), 100u);
+    EXPECT_EQ(engine.Molecules()[0].position, 150u);
+    EXPECT_EQ(engine.Molecules()[1].colour, 0x00BB00u);
+    EXPECT_EQ(engine.Molecules()[2].position, 21u);
+    EXPECT_EQ(engine.Molecules()[99].position, 21u);
 }
 
 TEST_F(GameFileTest, ThreeRecordsGetKindsFromTheirIndexAndKeepTheirColours) {
     const Bytes b =
         GameFile(Picture(20, 10), 3, {{100, 0xFF0000}, {101, 0x0000FF}, {102, 0xFF0000}});
     EXPECT_FALSE(LoadBytes(b));
-    ASSERT_EQ(engine.count, 3u);
+    ASSERT_EQ(engine.Count(), 3u);
     EXPECT_EQ(surface.Width, 20u);
     const MoleculeKind kinds[] = {MoleculeKind::Normal, MoleculeKind::Light, MoleculeKind::Normal};
     const std::uint32_t colours[] = {0xFF0000, 0x0000FF, 0xFF0000};
     surface.Lock();
     for (std::uint32_t i = 0; i < 3; ++i) {
-        const Molecule& m = engine.molecules[i];
+        const Molecule& m = engine.Molecules()[i];
         EXPECT_EQ(m.position, 100 + i);
         EXPECT_EQ(m.Kind(), kinds[i]);
         EXPECT_EQ(m.colour, colours[i]);
@@ -253,8 +254,8 @@ TEST_F(GameFileTest, AGameOfNormalMoleculesComesBackMixedInTheNormalColour) {
     Frames(5);
     ASSERT_FALSE(LoadBytes(SaveBytes()));
     for (std::uint32_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(engine.molecules[i].Kind(), i % 2 ? MoleculeKind::Light : MoleculeKind::Normal);
-        EXPECT_EQ(engine.molecules[i].colour, DefaultNormalMolCol);
+        EXPECT_EQ(engine.Molecules()[i].Kind(), i % 2 ? MoleculeKind::Light : MoleculeKind::Normal);
+        EXPECT_EQ(engine.Molecules()[i].colour, DefaultNormalMolCol);
     }
 }
 
@@ -275,7 +276,7 @@ TEST_F(GameFileTest, WrongMagicChangesNothing) {
     }
     EXPECT_EQ(Pixels(), pixels);
     EXPECT_EQ(Positions(), positions);
-    EXPECT_EQ(engine.count, 50u);
+    EXPECT_EQ(engine.Count(), 50u);
 }
 
 TEST_F(GameFileTest, UnreadableMagicCarriesTheSystemError) {
@@ -289,7 +290,7 @@ TEST_F(GameFileTest, UnreadableMagicCarriesTheSystemError) {
         EXPECT_EQ(e.Code, static_cast<std::uint32_t>(EACCES));
         EXPECT_STREQ(e.SourceFile, "MelveEngine");
     }
-    EXPECT_EQ(engine.count, 50u);
+    EXPECT_EQ(engine.Count(), 50u);
 }
 
 TEST_F(GameFileTest, ImageOnlyFilesLoadThePictureWithoutMolecules) {
@@ -315,7 +316,7 @@ TEST_F(GameFileTest, ImageOnlyFilesLoadThePictureWithoutMolecules) {
         Bytes b = imageOnly;
         b.insert(b.end(), c.tail.begin(), c.tail.end());
         EXPECT_TRUE(LoadBytes(b)) << c.name;
-        EXPECT_EQ(engine.count, 0u) << c.name;
+        EXPECT_EQ(engine.Count(), 0u) << c.name;
         EXPECT_EQ(Pixels(), picture) << c.name;
     }
 }
@@ -343,7 +344,7 @@ TEST_F(GameFileTest, DamagedCountsAreRefusedWithThePictureLoaded) {
         b.erase(b.end() - 4, b.end());  // drop the count
         b.insert(b.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(LoadError(b), c.text) << c.name;
-        EXPECT_EQ(engine.count, 0u) << c.name;
+        EXPECT_EQ(engine.Count(), 0u) << c.name;
         EXPECT_EQ(surface.Width, 20u) << c.name;
         surface.Lock();
         EXPECT_EQ(surface.GetPixelValue(0), 255u) << c.name;
@@ -369,10 +370,10 @@ TEST_F(GameFileTest, CountsUpTo99999OrUpToTheRecordsHeldAreAccepted) {
         const std::string error = LoadError(GameFile(Picture(20, 10), c.count, records));
         if (c.refused) {
             EXPECT_EQ(error, "This file is damaged: it lists more molecules than it holds");
-            EXPECT_EQ(engine.count, 0u);
+            EXPECT_EQ(engine.Count(), 0u);
         } else {
             EXPECT_EQ(error, "");
-            EXPECT_EQ(engine.count, c.count);
+            EXPECT_EQ(engine.Count(), c.count);
         }
     }
     Frames(2);
@@ -392,7 +393,7 @@ TEST_F(GameFileTest, EveryGameSavedLoadsAgainStackedMoleculesToo) {
         platform::MemoryFile out;
         stacked.Save(out, false);
         EXPECT_EQ(LoadError(out.Bytes()), "") << frames;
-        EXPECT_EQ(engine.count, 5000u);
+        EXPECT_EQ(engine.Count(), 5000u);
         EXPECT_EQ(SaveBytes(), out.Bytes());
         Frames(2);
     }
@@ -416,7 +417,7 @@ TEST_F(GameFileTest, ALargePictureTheFileCannotHoldIsRefusedBeforeTheGameChanges
         EXPECT_EQ(LoadError(b), "This file is damaged: its picture is incomplete");
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(Positions(), positions);
-        EXPECT_EQ(engine.count, 50u);
+        EXPECT_EQ(engine.Count(), 50u);
     }
 }
 
@@ -439,7 +440,7 @@ TEST_F(GameFileTest, ABigHonestGameLoads) {
     EXPECT_EQ(LoadError(out.Bytes()), "");
     EXPECT_EQ(surface.Width, 4096u);
     EXPECT_EQ(surface.Height, 4096u);
-    EXPECT_EQ(engine.count, 1000u);
+    EXPECT_EQ(engine.Count(), 1000u);
     EXPECT_EQ(SaveBytes(), out.Bytes());
 }
 
@@ -447,7 +448,7 @@ TEST_F(GameFileTest, ACountAsLargeAsThePictureIsAccepted) {
     std::vector<Record> records;
     for (std::uint32_t i = 0; i < 200; ++i) records.push_back({199 - i, 0xFF0000});
     EXPECT_FALSE(LoadBytes(GameFile(Picture(20, 10), 200, records)));
-    EXPECT_EQ(engine.count, 200u);
+    EXPECT_EQ(engine.Count(), 200u);
 }
 
 TEST_F(GameFileTest, MoleculesOutsideThePictureAreDropped) {
@@ -456,13 +457,13 @@ TEST_F(GameFileTest, MoleculesOutsideThePictureAreDropped) {
         Picture(20, 10), 5,
         {{5, 0x000011}, {200, 0x000022}, {7, 0x000033}, {0xFFFFFFFF, 0x000044}, {199, 0x000055}});
     EXPECT_FALSE(LoadBytes(b));
-    ASSERT_EQ(engine.count, 3u);
+    ASSERT_EQ(engine.Count(), 3u);
     EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{5, 7, 199}));
     // Each keeps the kind of its record's index: 0, 2 and 4 are even.
     for (std::uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(engine.molecules[i].Kind(), MoleculeKind::Normal);
+        EXPECT_EQ(engine.Molecules()[i].Kind(), MoleculeKind::Normal);
     }
-    EXPECT_EQ(engine.molecules[1].colour, 0x000033u);
+    EXPECT_EQ(engine.Molecules()[1].colour, 0x000033u);
     Frames(3);  // and the game goes on
 }
 
@@ -472,17 +473,17 @@ TEST_F(GameFileTest, RecordsMissingAtTheEndKeepTheirNewMoleculeValues) {
     PutU32(b, 0);
     b.pop_back();
     EXPECT_FALSE(LoadBytes(b));
-    ASSERT_EQ(engine.count, 4u);
+    ASSERT_EQ(engine.Count(), 4u);
     EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{150, 151, 152, 21}));
-    EXPECT_EQ(engine.molecules[1].colour, 0x00BB00u);
-    EXPECT_EQ(engine.molecules[2].colour, DefaultNormalMolCol);
-    EXPECT_EQ(engine.molecules[3].colour, DefaultLightMolCol);
+    EXPECT_EQ(engine.Molecules()[1].colour, 0x00BB00u);
+    EXPECT_EQ(engine.Molecules()[2].colour, DefaultNormalMolCol);
+    EXPECT_EQ(engine.Molecules()[3].colour, DefaultLightMolCol);
 }
 
 TEST_F(GameFileTest, CountZeroOnAPictureTooSmallForTheStartPixelLeavesNoMolecules) {
     // On 1 x 1 the start pixel (row 1, column 1) is outside the picture.
     EXPECT_TRUE(LoadBytes(GameFile(Picture(1, 1), 0, {})));
-    EXPECT_EQ(engine.count, 0u);
+    EXPECT_EQ(engine.Count(), 0u);
     Frames(2);
 }
 
@@ -500,9 +501,9 @@ TEST_F(GameFileTest, AFailedRecordReadKeepsTheRecordsReadSoFar) {
     }
     // The first record stands, the second pointed outside and is gone, the third kept its
     // new-molecule values.
-    ASSERT_EQ(engine.count, 2u);
+    ASSERT_EQ(engine.Count(), 2u);
     EXPECT_EQ(Positions(), (std::vector<std::uint32_t>{60, 21}));
-    EXPECT_EQ(engine.molecules[0].colour, 0x0000AAu);
+    EXPECT_EQ(engine.Molecules()[0].colour, 0x0000AAu);
     EXPECT_EQ(surface.Pixels, nullptr);
     Frames(2);
 }
@@ -534,14 +535,15 @@ TEST_F(GameFileTest, MoleculesLeftByAFailedLoadAreMappedAndDrawnOnTheNewPicture)
         EXPECT_THROW(engine.Load(file), Error);
         // The special colours and every molecule are mapped for the picture now shown.
         const std::uint32_t upPump = engine.upPumpPixel;
-        for (std::uint32_t i = 0; i < engine.count; ++i) {
-            EXPECT_EQ(engine.molecules[i].pixel, surface.ColourToPixel(engine.molecules[i].colour));
+        for (std::uint32_t i = 0; i < engine.Count(); ++i) {
+            EXPECT_EQ(engine.Molecules()[i].pixel,
+                      surface.ColourToPixel(engine.Molecules()[i].colour));
         }
         engine.RefreshColours();
         EXPECT_EQ(engine.upPumpPixel, upPump);
         // The molecule on pixel 0 is drawn there, and taking it away gives back the picture.
-        if (engine.count > 0 && engine.molecules[0].position == 0) {
-            EXPECT_EQ(Pixels()[0], engine.molecules[0].pixel);
+        if (engine.Count() > 0 && engine.Molecules()[0].position == 0) {
+            EXPECT_EQ(Pixels()[0], engine.Molecules()[0].pixel);
         }
         engine.SetMoleculeCount(0, KindChoice::Mixed);
         EXPECT_EQ(Pixels()[0], c.atZero);
@@ -557,7 +559,7 @@ TEST_F(GameFileTest, ABadPictureLeavesNoMoleculesAndTheOldPicture) {
     Bytes b = GameFile(Picture(20, 10), 0, {});
     b[8] = 89;  // the chunk's version
     EXPECT_EQ(LoadError(b), "This file is in an incompatible version");
-    EXPECT_EQ(engine.count, 0u);
+    EXPECT_EQ(engine.Count(), 0u);
     EXPECT_EQ(Pixels(), picture);
 }
 

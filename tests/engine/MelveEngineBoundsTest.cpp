@@ -32,7 +32,7 @@ TEST(EngineBounds, MoleculesOnEveryEdgeOfAnUnframedSurface) {
             for (int f = 0; f < 60; ++f) {
                 s.Frame();
                 s.Frame(true);
-                for (std::uint32_t i = 0; i < s.engine.count; ++i) {
+                for (std::uint32_t i = 0; i < s.engine.Count(); ++i) {
                     ASSERT_LT(s.Mol(i).position, n) << "bpp " << bpp << " frame " << f;
                 }
             }
@@ -49,10 +49,10 @@ TEST(EngineBounds, TinySurfacesAndPositionsOffThePicture) {
             EngineScene s(bpp, size.w, size.h, 4);  // new molecules at w + 1, maybe off it
             const std::uint32_t n = size.w * size.h;
             s.engine.SetMoleculeCount(8, KindChoice::Mixed);
-            s.engine.molecules[4].position = n;
-            s.engine.molecules[5].position = n + size.w;
-            s.engine.molecules[6].position = 0xFFFFFFFFu;
-            s.engine.molecules[7].position = n - 1;
+            s.engine.PlaceMolecule(4, n);
+            s.engine.PlaceMolecule(5, n + size.w);
+            s.engine.PlaceMolecule(6, 0xFFFFFFFFu);
+            s.engine.PlaceMolecule(7, n - 1);
             s.engine.densities = true;
             for (int f = 0; f < 20; ++f) {
                 s.Frame();
@@ -61,7 +61,7 @@ TEST(EngineBounds, TinySurfacesAndPositionsOffThePicture) {
             EXPECT_EQ(s.Mol(4).position, n);
             EXPECT_EQ(s.Mol(5).position, n + size.w);
             EXPECT_EQ(s.Mol(6).position, 0xFFFFFFFFu);
-            for (std::uint32_t i = 0; i < s.engine.count; ++i) {
+            for (std::uint32_t i = 0; i < s.engine.Count(); ++i) {
                 const std::uint32_t p = s.Mol(i).position;
                 EXPECT_TRUE(p < n || i == 4 || i == 5 || i == 6 || (i < 4 && p == size.w + 1))
                     << "molecule " << i << " at " << p;
@@ -143,10 +143,10 @@ void BuildScene(EngineScene& s, const SceneOptions& o, std::mt19937& rng) {
     }
     s.Place(placed);
     if (o.pour) {
-        e.SetMoleculeCount(e.count + 100, KindChoice::Mixed);
+        e.SetMoleculeCount(e.Count() + 100, KindChoice::Mixed);
     }
-    if (e.count > 3) {
-        e.molecules[e.count / 2].colour = 0;  // an invisible molecule
+    if (e.Count() > 3) {
+        EditMolecule(e, e.Count() / 2, [](Molecule& m) { m.colour = 0; });  // an invisible molecule
         e.RefreshColours();
     }
     e.densities = o.densities;
@@ -158,19 +158,18 @@ void CloneScene(EngineScene& from, EngineScene& to) {
     std::memcpy(to.surface.Lock(), from.surface.Lock(), bytes);
     from.surface.Unlock();
     to.surface.Unlock();
-    to.engine.SetMoleculeCount(from.engine.count, KindChoice::Mixed);
-    if (from.engine.count > 0) {
-        std::memcpy(to.engine.molecules.get(), from.engine.molecules.get(),
-                    from.engine.count * sizeof(Molecule));
-    }
+    to.engine.SetMoleculeCount(from.engine.Count(), KindChoice::Mixed);
+    for (std::uint32_t i = 0; i < from.engine.Count(); ++i)
+        to.engine.SetMolecule(i, from.engine.Molecules()[i]);
     to.engine.densities = from.engine.densities;
     to.engine.filterOpen = from.engine.filterOpen;
 }
 
 bool SameMolecules(const EngineScene& a, const EngineScene& b) {
-    return a.engine.count == b.engine.count &&
-           (a.engine.count == 0 || std::memcmp(a.engine.molecules.get(), b.engine.molecules.get(),
-                                               a.engine.count * sizeof(Molecule)) == 0);
+    return a.engine.Count() == b.engine.Count() &&
+           (a.engine.Count() == 0 ||
+            std::memcmp(a.engine.Molecules().data(), b.engine.Molecules().data(),
+                        a.engine.Count() * sizeof(Molecule)) == 0);
 }
 
 TEST(EngineBounds, SpecialisedStepMatchesTheGenericStep) {
@@ -202,8 +201,8 @@ TEST(EngineBounds, SpecialisedStepMatchesTheGenericStep) {
                 fast.engine.densities = generic.engine.densities = !fast.engine.densities;
             }
             if (o.pour && f % 40 == 39) {
-                fast.engine.SetMoleculeCount(fast.engine.count + 50, KindChoice::Mixed);
-                generic.engine.SetMoleculeCount(generic.engine.count + 50, KindChoice::Mixed);
+                fast.engine.SetMoleculeCount(fast.engine.Count() + 50, KindChoice::Mixed);
+                generic.engine.SetMoleculeCount(generic.engine.Count() + 50, KindChoice::Mixed);
             }
             const std::vector<std::uint8_t> before = fast.Bytes();
             const std::uint32_t start = TieBreakReg.load();

@@ -72,14 +72,16 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
     // A block of columns held by Light molecules only.
     for (std::uint32_t i = 0; i < free.size(); ++i) {
         if (s.X(free[i]) > w - 12 && s.X(free[i]) < w - 4) {
-            e.molecules[i].flags = 1;
-            e.molecules[i].colour = s.prefs.LightMolCol;
+            EditMolecule(e, i, [&](Molecule& m) {
+                m.flags = 1;
+                m.colour = s.prefs.LightMolCol;
+            });
         }
-        e.molecules[i].position = free[i];
+        e.PlaceMolecule(i, free[i]);
     }
-    e.molecules[o.count / 3].colour = 0;  // an invisible molecule
+    EditMolecule(e, o.count / 3, [](Molecule& m) { m.colour = 0; });  // an invisible molecule
     for (std::uint32_t i = 0; o.invisible && i < o.count; i += 7) {
-        e.molecules[i].colour = 0;
+        EditMolecule(e, i, [](Molecule& m) { m.colour = 0; });
     }
     e.RefreshColours();
     s.surface.Lock();
@@ -98,7 +100,7 @@ void PaintLine(EngineScene& a, EngineScene& b, std::mt19937& rng) {
                                     a.wall,
                                     a.engine.upPumpPixel,
                                     a.engine.normalFilterPixel,
-                                    a.engine.molecules[0].pixel};
+                                    a.engine.Molecules()[0].pixel};
     const std::uint32_t v = values[pick(0, 5)];
     const std::uint32_t x = pick(1, a.W() - 2), y = pick(1, a.H() - 2);
     const bool vertical = pick(0, 1) != 0;
@@ -137,8 +139,8 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
         std::size_t jumps = 0;
         for (int f = 0; f < 240; ++f) {
             if (o.stacked && f % 60 == 5) {
-                fast.engine.SetMoleculeCount(fast.engine.count + 300, KindChoice::Light);
-                generic.engine.SetMoleculeCount(generic.engine.count + 300, KindChoice::Light);
+                fast.engine.SetMoleculeCount(fast.engine.Count() + 300, KindChoice::Light);
+                generic.engine.SetMoleculeCount(generic.engine.Count() + 300, KindChoice::Light);
             }
             if (o.painted && f % 3 == 1) {
                 PaintLine(fast, generic, rng);
@@ -148,8 +150,8 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
             } else if (f == 200) {
                 fast.engine.densities = generic.engine.densities = true;
             }
-            std::vector<std::uint32_t> before(fast.engine.count);
-            for (std::uint32_t i = 0; i < fast.engine.count; ++i) {
+            std::vector<std::uint32_t> before(fast.engine.Count());
+            for (std::uint32_t i = 0; i < fast.engine.Count(); ++i) {
                 before[i] = fast.Mol(i).position;
             }
             const std::uint32_t start = TieBreakReg.load();
@@ -159,8 +161,8 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
             generic.Frame(true);
             ASSERT_EQ(fastReg, TieBreakReg.load()) << "frame " << f;
             ASSERT_EQ(fast.Bytes(), generic.Bytes()) << "frame " << f;
-            ASSERT_EQ(fast.engine.count, generic.engine.count);
-            for (std::uint32_t i = 0; i < fast.engine.count; ++i) {
+            ASSERT_EQ(fast.engine.Count(), generic.engine.Count());
+            for (std::uint32_t i = 0; i < fast.engine.Count(); ++i) {
                 const Molecule& a = fast.Mol(i);
                 const Molecule& b = generic.Mol(i);
                 ASSERT_TRUE(a.flags == b.flags && a.position == b.position &&

@@ -33,7 +33,8 @@ void PlaceStream(EngineScene& s, platform::Colour colour) {
     for (std::uint32_t y = 13; y >= 2; --y)
         for (std::uint32_t x = 5; x <= 6; ++x) placed.push_back({x, y});
     s.Place(placed);
-    for (std::uint32_t i = 0; i < s.engine.count; ++i) s.engine.molecules[i].colour = colour;
+    for (std::uint32_t i = 0; i < s.engine.Count(); ++i)
+        EditMolecule(s.engine, i, [&](Molecule& m) { m.colour = colour; });
     s.engine.RefreshColours();
     s.surface.Lock();
     s.engine.PaintMolecules(false);
@@ -70,7 +71,7 @@ TEST(EnginePaintOver, StrokeAcrossAFallingStreamStaysWholeOnceTheMoleculesMoveOn
             // The molecules on the row are drawn on top of the paint, which lies under them.
             const std::uint32_t painted = s.surface.ColourToPixel(c.strokes.back());
             std::uint32_t onRow = 0;
-            for (std::uint32_t i = 0; i < s.engine.count; ++i) {
+            for (std::uint32_t i = 0; i < s.engine.Count(); ++i) {
                 if (s.MolY(i) != kLineRow) continue;
                 ++onRow;
                 EXPECT_EQ(s.Pixel(s.MolX(i), kLineRow), s.Mol(i).pixel);
@@ -80,7 +81,7 @@ TEST(EnginePaintOver, StrokeAcrossAFallingStreamStaysWholeOnceTheMoleculesMoveOn
 
             s.Frames(60);
             const std::uint32_t expected = c.wallExpected ? painted : 0u;
-            for (std::uint32_t i = 0; i < s.engine.count; ++i)
+            for (std::uint32_t i = 0; i < s.engine.Count(); ++i)
                 ASSERT_NE(s.MolY(i), kLineRow) << "molecule " << i << " still on the row";
             for (std::uint32_t x = 1; x + 1 < kW; ++x)
                 EXPECT_EQ(s.Pixel(x, kLineRow), expected) << "column " << x;
@@ -95,17 +96,17 @@ TEST(EnginePaintOver, WithoutPaintOnlyDrawsMoleculesThatAreNotDrawn) {
     s.Frames(3);
     // Every molecule drawn: nothing changes.
     const std::vector<std::uint8_t> bytes = s.Bytes();
-    const std::vector<Molecule> before(s.engine.molecules.get(),
-                                       s.engine.molecules.get() + s.engine.count);
+    const std::vector<Molecule> before(s.engine.Molecules().data(),
+                                       s.engine.Molecules().data() + s.engine.Count());
     s.engine.PaintOver(nullptr);
     EXPECT_EQ(s.Bytes(), bytes);
-    for (std::uint32_t i = 0; i < s.engine.count; ++i) EXPECT_EQ(s.Mol(i).under, before[i].under);
+    for (std::uint32_t i = 0; i < s.engine.Count(); ++i) EXPECT_EQ(s.Mol(i).under, before[i].under);
 
     // New molecules are not drawn until a frame; they all share row 1, column 1, where the
     // picture holds a wall pixel. Drawn now, each takes that pixel as under, and erasing them
     // gives the picture back.
     s.SetPixel(1, 1, s.wall);
-    const std::uint32_t old = s.engine.count;
+    const std::uint32_t old = s.engine.Count();
     s.engine.SetMoleculeCount(old + 5, KindChoice::Mixed);
     s.engine.PaintOver(nullptr);
     EXPECT_EQ(s.Pixel(1, 1), s.Mol(old + 4).pixel);
@@ -139,7 +140,7 @@ TEST(EnginePaintOver, PaintThatFailsPartWayKeepsWhatItPaintedAndRethrows) {
     }),
                  std::runtime_error);
     // No mark is left on the picture; every molecule shows, the paint lies under those on it.
-    for (std::uint32_t i = 0; i < s.engine.count; ++i) {
+    for (std::uint32_t i = 0; i < s.engine.Count(); ++i) {
         EXPECT_EQ(s.Pixel(s.MolX(i), s.MolY(i)), s.Mol(i).pixel) << i;
         if (s.MolY(i) == kLineRow) {
             EXPECT_EQ(s.Mol(i).under, s.wall) << i;

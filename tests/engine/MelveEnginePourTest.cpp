@@ -54,8 +54,8 @@ TEST(EnginePour, PourAndDrainOnARunningGameKeepTheOthersInOrder) {
         s.Place({{3, 3}, {30, 25}, {36, 5, MoleculeKind::Light}, {12, 12}});
         s.Frames(5);
         const std::vector<std::uint8_t> picture = s.PictureWithoutMolecules();
-        std::vector<Molecule> before(s.engine.molecules.get(),
-                                     s.engine.molecules.get() + s.engine.count);
+        std::vector<Molecule> before(s.engine.Molecules().data(),
+                                     s.engine.Molecules().data() + s.engine.Count());
 
         // A wall pixel and a molecule in the disc are not empty: nothing is poured there.
         const std::int32_t cx = static_cast<std::int32_t>(s.MolX(3));
@@ -76,7 +76,7 @@ TEST(EnginePour, PourAndDrainOnARunningGameKeepTheOthersInOrder) {
 
         const std::uint32_t added = s.engine.AddMolecules(positions, KindChoice::Mixed, 1);
         ASSERT_EQ(added, positions.size());
-        ASSERT_EQ(s.engine.count, before.size() + added);
+        ASSERT_EQ(s.engine.Count(), before.size() + added);
         for (std::size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(
                 std::memcmp(&s.Mol(static_cast<std::uint32_t>(i)), &before[i], sizeof(Molecule)), 0)
@@ -95,16 +95,16 @@ TEST(EnginePour, PourAndDrainOnARunningGameKeepTheOthersInOrder) {
 
         // Draining a disc takes exactly the molecules in it; then draining everything brings
         // the picture back.
-        const std::uint32_t total = s.engine.count;
+        const std::uint32_t total = s.engine.Count();
         std::uint32_t inside = 0;
         for (std::uint32_t i = 0; i < total; ++i)
             inside += MelveEngine::InDisc(s.MolX(i), s.MolY(i), cx, cy, 7) ? 1 : 0;
         EXPECT_EQ(s.engine.RemoveMoleculesIn(cx, cy, 7), inside);
-        EXPECT_EQ(s.engine.count, total - inside);
-        for (std::uint32_t i = 0; i < s.engine.count; ++i)
+        EXPECT_EQ(s.engine.Count(), total - inside);
+        for (std::uint32_t i = 0; i < s.engine.Count(); ++i)
             EXPECT_FALSE(MelveEngine::InDisc(s.MolX(i), s.MolY(i), cx, cy, 7));
         s.engine.RemoveMoleculesIn(20, 15, 200);
-        EXPECT_EQ(s.engine.count, 0u);
+        EXPECT_EQ(s.engine.Count(), 0u);
         s.SetPixel(s.X(wallAt), s.Y(wallAt), 0);
         EXPECT_EQ(s.Bytes(), picture);
     }
@@ -114,11 +114,11 @@ TEST(EnginePour, DrainKeepsTheOrderOfTheMoleculesOutside) {
     EngineScene s(8, 20, 10);
     s.Place({{2, 2}, {10, 5}, {3, 2}, {11, 5, MoleculeKind::Light}, {4, 2}, {18, 8}});
     EXPECT_EQ(s.engine.RemoveMoleculesIn(10, 5, 3), 2u);
-    ASSERT_EQ(s.engine.count, 4u);
+    ASSERT_EQ(s.engine.Count(), 4u);
     const std::uint32_t xs[] = {2, 3, 4, 18};
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(s.MolX(i), xs[i]) << i;
     EXPECT_EQ(s.engine.RemoveMoleculesIn(10, 5, 0), 0u);
-    EXPECT_EQ(s.engine.count, 4u);
+    EXPECT_EQ(s.engine.Count(), 4u);
 }
 
 TEST(EnginePour, DrainRestoresThePictureUnderTheMolecules) {
@@ -126,12 +126,14 @@ TEST(EnginePour, DrainRestoresThePictureUnderTheMolecules) {
     s.Place({{5, 5}, {6, 5}, {7, 5}});
     // Paint taken under a molecule (a tool drew over it) comes back; molecules stacked on one
     // pixel give back the picture's own pixel whatever their order.
-    s.engine.molecules[1].under = s.engine.leftPumpPixel;
-    s.engine.molecules[2].position = s.At(5, 5);
-    s.engine.molecules[2].under = s.engine.molecules[0].pixel;
-    s.SetPixel(5, 5, s.engine.molecules[2].pixel);
+    EditMolecule(s.engine, 1, [&](Molecule& m) { m.under = s.engine.leftPumpPixel; });
+    EditMolecule(s.engine, 2, [&](Molecule& m) {
+        m.position = s.At(5, 5);
+        m.under = s.engine.Molecules()[0].pixel;
+    });
+    s.SetPixel(5, 5, s.engine.Molecules()[2].pixel);
     s.engine.RemoveMoleculesIn(6, 5, 5);
-    EXPECT_EQ(s.engine.count, 0u);
+    EXPECT_EQ(s.engine.Count(), 0u);
     EXPECT_EQ(s.Pixel(5, 5), 0u);
     EXPECT_EQ(s.Pixel(6, 5), s.engine.leftPumpPixel);
 
@@ -160,17 +162,17 @@ TEST(EnginePour, PourKindsFollowTheChoiceAndStopAtTheLimit) {
         EngineScene s(8, 10, 10);
         // Positions off the playfield are skipped without taking a kind.
         EXPECT_EQ(s.engine.AddMolecules({11, 100, 12, 5000, 13}, c.choice, c.startIndex), 3u);
-        ASSERT_EQ(s.engine.count, 3u);
+        ASSERT_EQ(s.engine.Count(), 3u);
         for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(s.Mol(i).Kind(), c.kinds[i]) << i;
     }
 
     EngineScene s(8, 400, 300);
     s.engine.SetMoleculeCount(kMaxMolecules - 2, KindChoice::Mixed);
     EXPECT_EQ(s.engine.AddMolecules({500, 501, 502, 503}, KindChoice::Light, 0), 2u);
-    EXPECT_EQ(s.engine.count, kMaxMolecules);
+    EXPECT_EQ(s.engine.Count(), kMaxMolecules);
     EXPECT_EQ(s.Mol(kMaxMolecules - 1).position, 501u);
     EXPECT_EQ(s.engine.AddMolecules({600}, KindChoice::Light, 0), 0u);
-    EXPECT_EQ(s.engine.count, kMaxMolecules);
+    EXPECT_EQ(s.engine.Count(), kMaxMolecules);
     EXPECT_EQ(s.Pixel(0, 2), 0u);  // position 600 stayed empty
 }
 

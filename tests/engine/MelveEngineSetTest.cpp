@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "EngineScene.h"
@@ -29,11 +30,11 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
         MelveEngine engine(100, *surface, prefs);
         EXPECT_EQ(prefs.NormalMolCol, c.normalOut);
         EXPECT_EQ(prefs.LightMolCol, c.lightOut);
-        ASSERT_EQ(engine.count, 100u);
+        ASSERT_EQ(engine.Count(), 100u);
         EXPECT_FALSE(engine.densities);
         EXPECT_FALSE(engine.filterOpen);
-        for (std::uint32_t i = 0; i < engine.count; ++i) {
-            const Molecule& m = engine.molecules[i];
+        for (std::uint32_t i = 0; i < engine.Count(); ++i) {
+            const Molecule& m = engine.Molecules()[i];
             EXPECT_EQ(m.position, 65u);
             EXPECT_EQ(m.flags, i % 2);
             EXPECT_EQ(m.colour, (i % 2) ? c.lightOut : c.normalOut);
@@ -53,8 +54,8 @@ TEST(EngineSet, CountZeroErasesEveryMoleculeAndFreesTheArray) {
     s.Place({{5, 5}, {6, 5}, {7, 7, MoleculeKind::Light}});
     ASSERT_NE(s.Bytes(), picture);
     s.engine.SetMoleculeCount(0, KindChoice::Mixed);
-    EXPECT_EQ(s.engine.count, 0u);
-    EXPECT_FALSE(s.engine.molecules);
+    EXPECT_EQ(s.engine.Count(), 0u);
+    EXPECT_EQ(s.engine.Molecules().data(), nullptr);
     EXPECT_EQ(s.Bytes(), picture);
     s.Frame();  // stepping no molecules touches nothing
     EXPECT_EQ(s.Bytes(), picture);
@@ -66,11 +67,11 @@ TEST(EngineSet, RaisingTheCountKeepsOldRecordsAndAddsNewOnesAtRowOneColumnOne) {
     const std::vector<std::uint8_t> picture = s.Bytes();
     s.engine.SetMoleculeCount(100, KindChoice::Mixed);
     s.Frames(20);
-    std::vector<Molecule> old(s.engine.molecules.get(), s.engine.molecules.get() + 100);
+    std::vector<Molecule> old(s.engine.Molecules().data(), s.engine.Molecules().data() + 100);
 
     s.prefs.LightMolCol = 0x00FF00;  // affects only molecules made from now on
     s.engine.SetMoleculeCount(150, KindChoice::Mixed);
-    ASSERT_EQ(s.engine.count, 150u);
+    ASSERT_EQ(s.engine.Count(), 150u);
     for (std::uint32_t i = 0; i < 100; ++i) {
         EXPECT_EQ(std::memcmp(&s.Mol(i), &old[i], sizeof(Molecule)), 0) << i;
     }
@@ -93,7 +94,7 @@ TEST(EngineSet, RaisingTheCountKeepsOldRecordsAndAddsNewOnesAtRowOneColumnOne) {
     }
 
     s.engine.SetMoleculeCount(40, KindChoice::Mixed);
-    ASSERT_EQ(s.engine.count, 40u);
+    ASSERT_EQ(s.engine.Count(), 40u);
     for (std::uint32_t i = 0; i < 40; ++i) {
         EXPECT_EQ(s.Mol(i).position, old[i].position);
     }
@@ -109,7 +110,7 @@ TEST(EngineSet, CountThatCannotBeAllocatedChangesNothing) {
     s.DrawFrame();
     s.Place({{5, 5}, {6, 5}});
     const std::vector<std::uint8_t> picture = s.Bytes();
-    const Molecule* array = s.engine.molecules.get();
+    const Molecule* array = s.engine.Molecules().data();
     try {
         s.engine.SetMoleculeCount(0xFFFFFFFFu, KindChoice::Mixed);
         FAIL() << "no error raised";
@@ -118,10 +119,53 @@ TEST(EngineSet, CountThatCannotBeAllocatedChangesNothing) {
         EXPECT_STREQ(e.SourceFile, "MelveEngine");
         EXPECT_FALSE(e.External);
     }
-    EXPECT_EQ(s.engine.count, 2u);
-    EXPECT_EQ(s.engine.molecules.get(), array);
+    EXPECT_EQ(s.engine.Count(), 2u);
+    EXPECT_EQ(s.engine.Molecules().data(), array);
     EXPECT_EQ(s.Mol(0).position, s.At(5, 5));
     EXPECT_EQ(s.Bytes(), picture);
+}
+
+// The named writes change exactly the record asked for and never the picture; an index past
+// the set is refused without a change; a set taken over replaces the old one unerased.
+TEST(EngineSet, NamedWritesChangeOneRecordOrTakeOverAWholeSet) {
+    EngineScene s(8, 32, 24);
+    s.DrawFrame();
+    s.Place({{5, 5}, {6, 5}, {7, 5}});
+    const std::vector<std::uint8_t> picture = s.Bytes();
+    const Molecule first = s.Mol(0), last = s.Mol(2);
+
+    s.engine.PlaceMolecule(1, s.At(9, 9));
+    EXPECT_EQ(s.Mol(1).position, s.At(9, 9));
+    const Molecule written{1u, s.At(3, 3), 0x00BB00u, 0x42u, 0x07u};
+    s.engine.SetMolecule(1, written);
+    EXPECT_EQ(std::memcmp(&s.Mol(1), &written, sizeof written), 0);
+    EXPECT_EQ(std::memcmp(&s.Mol(0), &first, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(&s.Mol(2), &last, sizeof last), 0);
+    EXPECT_EQ(s.Bytes(), picture);
+
+    for (const std::uint32_t index : {3u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(index);
+        try {
+            s.engine.PlaceMolecule(index, 0);
+            FAIL() << "no error raised";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.Message, "No such molecule");
+        }
+        EXPECT_THROW(s.engine.SetMolecule(index, written), Error);
+    }
+    EXPECT_EQ(s.engine.Count(), 3u);
+    EXPECT_EQ(std::memcmp(&s.Mol(1), &written, sizeof written), 0);
+
+    auto fresh = std::make_unique<Molecule[]>(2);
+    fresh[1] = written;
+    const Molecule* array = fresh.get();
+    s.engine.ReplaceMolecules(std::move(fresh), 2);
+    EXPECT_EQ(s.engine.Count(), 2u);
+    EXPECT_EQ(s.engine.Molecules().data(), array);
+    EXPECT_EQ(s.Bytes(), picture);  // the old set is not erased
+    s.engine.ReplaceMolecules(nullptr, 5);
+    EXPECT_EQ(s.engine.Count(), 0u);
+    EXPECT_TRUE(s.engine.Molecules().empty());
 }
 
 TEST(EngineSet, RefreshColoursMapsEveryColourWhateverTheOrder) {
@@ -131,7 +175,7 @@ TEST(EngineSet, RefreshColoursMapsEveryColourWhateverTheOrder) {
     const std::uint32_t n = sizeof colours / sizeof colours[0];
     s.engine.SetMoleculeCount(n, KindChoice::Mixed);
     for (std::uint32_t i = 0; i < n; ++i) {
-        s.engine.molecules[i].colour = colours[i];
+        EditMolecule(s.engine, i, [&](Molecule& m) { m.colour = colours[i]; });
     }
     s.engine.RefreshColours();
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -148,7 +192,7 @@ TEST(EngineSet, ColourZeroIsInvisibleAndCountsAsEmpty) {
         s.SetPixel(7, 10, s.wall);
         s.SetPixel(9, 10, s.wall);
         s.Place({{8, 9}, {8, 10}});
-        s.engine.molecules[1].colour = 0;
+        EditMolecule(s.engine, 1, [](Molecule& m) { m.colour = 0; });
         s.engine.RefreshColours();
         s.surface.Lock();
         s.engine.PaintMolecules(false);
@@ -237,8 +281,8 @@ TEST(EngineSet, DestructionLeavesThePixels) {
     surface->Lock();
     engine->Step();
     surface->Unlock();
-    const std::uint32_t pixel = engine->molecules[0].pixel;
-    const std::uint32_t position = engine->molecules[0].position;
+    const std::uint32_t pixel = engine->Molecules()[0].pixel;
+    const std::uint32_t position = engine->Molecules()[0].position;
     engine.reset();
     surface->Lock();
     EXPECT_EQ(surface->GetPixelValue(position), pixel);

@@ -252,7 +252,7 @@ TEST(EngineStep, UpPumpInAPoolLetsMoleculesOutAtItsTop) {
     s.Frames(200);
     // Nothing lost or duplicated; the picture under the liquid is intact.
     std::vector<std::uint32_t> positions;
-    for (std::uint32_t i = 0; i < s.engine.count; ++i) {
+    for (std::uint32_t i = 0; i < s.engine.Count(); ++i) {
         positions.push_back(s.Mol(i).position);
     }
     std::sort(positions.begin(), positions.end());

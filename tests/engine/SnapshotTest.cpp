@@ -21,8 +21,8 @@ std::vector<std::uint32_t> Picture(PixelSurface& surface) {
 // Every field of every molecule, in order.
 std::vector<std::uint32_t> Molecules(const MelveEngine& engine) {
     std::vector<std::uint32_t> words;
-    for (std::uint32_t i = 0; i < engine.count; ++i) {
-        const Molecule& m = engine.molecules[i];
+    for (std::uint32_t i = 0; i < engine.Count(); ++i) {
+        const Molecule& m = engine.Molecules()[i];
         words.insert(words.end(), {m.flags, m.position, m.colour, m.pixel, m.under});
     }
     return words;
@@ -36,7 +36,7 @@ TEST(Snapshot, RestoreBringsBackPictureMoleculesAndSize) {
         EngineScene s(bpp, 40, 30, 0);
         s.DrawFrame();
         s.engine.SetMoleculeCount(50, KindChoice::Mixed);
-        s.engine.molecules[3].under = 7;  // an odd under survives too
+        EditMolecule(s.engine, 3, [](Molecule& m) { m.under = 7; });  // an odd under survives too
         s.Frames(5);
         const std::vector<std::uint32_t> picture = Picture(s.surface);
         const std::vector<std::uint32_t> molecules = Molecules(s.engine);
@@ -60,7 +60,7 @@ TEST(Snapshot, RestoreBringsBackPictureMoleculesAndSize) {
         EXPECT_EQ(Molecules(s.engine), molecules);
         // The restored game runs on as the original did.
         s.Frames(3);
-        EXPECT_EQ(s.engine.count, 50u);
+        EXPECT_EQ(s.engine.Count(), 50u);
     }
 }
 
@@ -72,10 +72,10 @@ TEST(Snapshot, EmptyMoleculeSetAndSmallerPlayfieldComeBack) {
     s.engine.SetMoleculeCount(10, KindChoice::Normal);
     const PlayfieldSnapshot ten = CaptureSnapshot(s.engine);
     RestoreSnapshot(empty, s.engine);
-    EXPECT_EQ(s.engine.count, 0u);
-    EXPECT_EQ(s.engine.molecules, nullptr);
+    EXPECT_EQ(s.engine.Count(), 0u);
+    EXPECT_EQ(s.engine.Molecules().data(), nullptr);
     RestoreSnapshot(ten, s.engine);
-    EXPECT_EQ(s.engine.count, 10u);
+    EXPECT_EQ(s.engine.Count(), 10u);
 }
 
 // A damaged or foreign snapshot is refused and the game stays as it is.

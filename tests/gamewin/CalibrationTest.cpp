@@ -65,7 +65,7 @@ class CalibrationRun {
         clock_.OnFrame([this, msPerFrame] {
             Game* game = game_.load();
             if (!game || !game->Started.load()) return msPerFrame(100);
-            const std::uint32_t count = game->Engine->count;
+            const std::uint32_t count = game->Engine->Count();
             {
                 std::lock_guard lock(mutex_);
                 snapshots_.push_back({clock_.TimeGetTime(), count, game->Rate.Calibrating,
@@ -165,7 +165,7 @@ TEST(Calibration, ANewGameFindsItsCountWithinThirtySecondsUnderItsNotice) {
     ASSERT_GT(counts.size(), doubling.size());
     EXPECT_TRUE(std::equal(doubling.begin(), doubling.end(), counts.begin()));
     EXPECT_EQ(counts.back(), 37300u);
-    EXPECT_EQ(run.game()->Engine->count, 37300u);
+    EXPECT_EQ(run.game()->Engine->Count(), 37300u);
 
     const auto snapshots = run.Snapshots();
     const Span span = CalibrationSpan(snapshots);
@@ -274,7 +274,7 @@ TEST(Calibration, LoadingAGameWithoutMoleculesCalibratesAgainFromAFreshAverage) 
     PostCommand(run.game(), command::kFirstQuickLoad);
     ASSERT_TRUE(PumpUntil([&] {
         Game* g = run.game();
-        return g->Paused && g->Rate.Calibrating && g->Engine->count == 100;
+        return g->Paused && g->Rate.Calibrating && g->Engine->Count() == 100;
     }));
     EXPECT_EQ(run.game()->Rate.FpsHistoryPos, -1);
     const std::size_t atLoad = run.Snapshots().size();

@@ -6,13 +6,16 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "GameWinSupport.h"
 #include "app/Install.h"
+#include "core/Error.h"
 #include "game/Names.h"
 
 namespace kivo::test {
@@ -297,6 +300,53 @@ TEST_F(Entry, TheTimerResolutionIsSetOrTheStartFails) {
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].caption, "Error:");
         EXPECT_NE(Boxes()[0].text.find(c.message), std::string::npos) << Boxes()[0].text;
+        EXPECT_EQ(Boxes()[0].owner, platform::kNoWindow);
+    }
+}
+
+// A clock whose timer capabilities cannot be read: the query raises the given failure.
+class FailingClock final : public platform::Clock {
+  public:
+    explicit FailingClock(std::exception_ptr failure) : failure_(std::move(failure)) {}
+    std::uint32_t TimeGetTime() override { return platform::SystemClock().TimeGetTime(); }
+    bool SetOneShotEvent(std::uint32_t delay,
+                         std::shared_ptr<platform::AutoResetEvent> event) override {
+        return platform::SystemClock().SetOneShotEvent(delay, std::move(event));
+    }
+    void Sleep(std::uint32_t ms) override { platform::SystemClock().Sleep(ms); }
+    platform::TimerCaps GetDevCaps() override { std::rethrow_exception(failure_); }
+    bool BeginPeriod(std::uint32_t) override { return true; }
+    void EndPeriod(std::uint32_t) override {}
+
+  private:
+    std::exception_ptr failure_;
+};
+
+// Whatever the start raises, not only an Error, is shown in a box without owner and ends the
+// start with code 1; the process goes on.
+TEST_F(Entry, AnyFailureOfTheStartIsShownAndEndsItWithCodeOne) {
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"memory ran out", std::make_exception_ptr(std::bad_alloc()), "Not enough memory"},
+        {"a plain text", std::make_exception_ptr(kFatalOverflowText), kFatalOverflowText},
+        {"anything else", std::make_exception_ptr(42), "Unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiHost().Answers().Clear();
+        FailingClock clock(c.failure);
+        platform::InstallClock(&clock);
+        GuiHost().Answers().PushBox(platform::IDOK);
+        const EntryResult r = RunEntry({});
+        platform::InstallClock(nullptr);
+        EXPECT_EQ(r.code, 1);
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].caption, "FATAL ERROR:");
+        EXPECT_EQ(Boxes()[0].text, c.text);
         EXPECT_EQ(Boxes()[0].owner, platform::kNoWindow);
     }
 }

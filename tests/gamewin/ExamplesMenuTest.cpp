@@ -32,7 +32,7 @@ TEST(GameStart, WithoutExamplesTheSubmenuSaysSoAndOffersNothing) {
     ASSERT_TRUE(PumpUntil([&] { return game->Scale == 2; }));
     EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
-    EXPECT_EQ(game->Engine->count, 100u);
+    EXPECT_EQ(game->Engine->Count(), 100u);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     EXPECT_EQ(MenuChecked(game->Menu, command::kFilter), std::optional<bool>(true));
     EXPECT_TRUE(game->Paused);
     EXPECT_TRUE(game->Rate.Calibrating);
-    EXPECT_EQ(game->Engine->count, 100u);
+    EXPECT_EQ(game->Engine->Count(), 100u);
     EXPECT_TRUE(host.IsWindow(game->Toolbox));
     EXPECT_EQ(host.IsDlgButtonChecked(game->Toolbox, control::toolbox::kLine),
               platform::BST_CHECKED);
@@ -132,7 +132,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     run.table.OpenGame(1, name.c_str());
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 6000 && game->Paused; }));
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->Count() == 6000 && game->Paused; }));
     // Let the liquid move a little, then pause.
     const std::uint64_t start = FramesShown(game->Window);
     PostCommand(game, command::kPauseGame);
@@ -161,8 +161,8 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     const auto moleculeAt = [&](const QImage& picture, std::uint32_t& inside) {
         std::set<std::uint32_t> positions;
         inside = 0;
-        for (std::uint32_t i = 0; i < game->Engine->count; ++i)
-            positions.insert(game->Engine->molecules[i].position);
+        for (std::uint32_t i = 0; i < game->Engine->Count(); ++i)
+            positions.insert(game->Engine->Molecules()[i].position);
         for (std::uint32_t p : positions) {
             const int x = static_cast<int>(p % 640), y = static_cast<int>(p / 640);
             if (hint.contains(x, y)) continue;
@@ -263,8 +263,10 @@ void WriteFallingColumnGameFile(const fs::path& path) {
         std::uint32_t i = 0;
         for (std::uint32_t y = 109; y >= 10; --y)
             for (std::uint32_t x = 1; x <= 3; ++x) {
-                game.engine->molecules[i].position = y * width + x;
-                game.engine->molecules[i++].under = 0;
+                Molecule m = game.engine->Molecules()[i];
+                m.position = y * width + x;
+                m.under = 0;
+                game.engine->SetMolecule(i++, m);
             }
         game.Save(path.string());
     }
@@ -281,7 +283,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
     run.table.OpenGame(1, name.c_str());
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 300 && game->Paused; }));
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->Count() == 300 && game->Paused; }));
     // Running, the column falls; once its front has passed row 200 it covers rows 100 to 200.
     PostCommand(game, command::kPauseGame);
     const auto columnBelow = [&](int top) {
@@ -314,7 +316,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
-    EXPECT_EQ(game->Engine->count, 300u);
+    EXPECT_EQ(game->Engine->Count(), 300u);
     const QImage after = LatestPicture(game->Window);
     for (const int row : rows)
         for (int x = 1; x < 60; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x << "," << row;
@@ -378,7 +380,7 @@ TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
     // The file fixes the count, so the load ends the calibration: wait for both.
-    ASSERT_TRUE(PumpUntil([&] { return game->Engine->count == 500 && !game->Rate.Calibrating; }));
+    ASSERT_TRUE(PumpUntil([&] { return game->Engine->Count() == 500 && !game->Rate.Calibrating; }));
     // Named after the file once it has loaded.
     EXPECT_TRUE(PumpUntil(
         [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - " + text + " *"; }));
@@ -411,7 +413,7 @@ TEST(GameLoad, AMissingFileIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
     EXPECT_EQ(run.table.Count(), 1);
-    EXPECT_EQ(game->Engine->count, 100u);
+    EXPECT_EQ(game->Engine->Count(), 100u);
 }
 
 TEST(GameEnd, ClosingTheWindowEndsTheGameWithZero) {

@@ -158,9 +158,10 @@ inline void WritePoolGameFile(const fs::path& path, std::uint32_t molecules) {
         game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
         const std::uint32_t width = game.surface->Width, inner = width - 2;
         for (std::uint32_t i = 0; i < molecules; ++i) {
-            game.engine->molecules[i].position =
-                (game.surface->Height - 2 - i / inner) * width + 1 + i % inner;
-            game.engine->molecules[i].under = 0;
+            Molecule m = game.engine->Molecules()[i];
+            m.position = (game.surface->Height - 2 - i / inner) * width + 1 + i % inner;
+            m.under = 0;
+            game.engine->SetMolecule(i, m);
         }
         game.Save(path.string());
     }

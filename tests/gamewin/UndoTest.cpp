@@ -43,7 +43,7 @@ struct Seen {
 Seen Look(Game* game) {
     const QImage picture = LatestPicture(game->Window);
     const bool stroke = picture.width() > 150 && Rgb(picture, 150, 100) == kWhite;
-    return {game->Surface->Width, game->Engine->count, game->Rate.Calibrating, stroke};
+    return {game->Surface->Width, game->Engine->Count(), game->Rate.Calibrating, stroke};
 }
 
 std::string Describe(const Seen& s) {

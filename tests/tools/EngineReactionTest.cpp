@@ -46,7 +46,7 @@ class EngineReaction : public ::testing::Test {
                                                : KindChoice::Normal);
         }
         for (std::uint32_t i = 0; i < placed.size(); ++i) {
-            engine.molecules[i].position = placed[i].y * kW + placed[i].x;
+            engine.PlaceMolecule(i, placed[i].y * kW + placed[i].x);
         }
         field.surface.Lock();
         engine.PaintMolecules(true);
@@ -57,8 +57,8 @@ class EngineReaction : public ::testing::Test {
         engine.Step();
         field.surface.Unlock();
     }
-    std::uint32_t X(std::uint32_t i) const { return engine.molecules[i].position % kW; }
-    std::uint32_t Y(std::uint32_t i) const { return engine.molecules[i].position / kW; }
+    std::uint32_t X(std::uint32_t i) const { return engine.Molecules()[i].position % kW; }
+    std::uint32_t Y(std::uint32_t i) const { return engine.Molecules()[i].position / kW; }
     // The painted picture, molecules left out.
     Picture Painted() {
         field.surface.Lock();

@@ -93,7 +93,7 @@ TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
     w.Drag({{100, 700}, {900, 700}});  // something of this game to keep
     ASSERT_TRUE(w.Settle());
     const QImage before = w.Image();
-    const std::uint32_t count = w.game->Engine->count;
+    const std::uint32_t count = w.game->Engine->Count();
 
     // 800x600 is greyed; posted directly it still comes.
     GuiHost().Answers().PushBox(platform::IDOK);
@@ -106,7 +106,7 @@ TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
     EXPECT_EQ(w.ClientSize(), QSize(1024, 768));
     EXPECT_EQ(w.game->Surface->Width, 1024u);
     EXPECT_EQ(w.game->Surface->Height, 768u);
-    EXPECT_EQ(w.game->Engine->count, count);
+    EXPECT_EQ(w.game->Engine->Count(), count);
     ASSERT_TRUE(PumpUntil([&] { return w.Image() == before; }));
 
     // The game still grows when asked.

@@ -49,7 +49,7 @@ TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
     const std::string before = Bytes(example);
     w.Choose(2, "Pause Game");  // running: a load pauses it, as Load Game does
     w.Choose(0, "Examples", "Pump loop");
-    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->count == StoredCount(example); }));
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == StoredCount(example); }));
     ASSERT_TRUE(
         PumpUntil([&] { return GuiHost().GetWindowText(w.game->Window) == "Kivo - pump-loop *"; }));
     EXPECT_EQ(std::string(w.game->Name), "pump-loop");
@@ -101,7 +101,7 @@ TEST(Examples, QuickLoadShowsGamesSavedAfterTheStart) {
     quick->menu()->hide();
     file->hide();
     EXPECT_TRUE(PumpUntil(
-        [&] { return w.game->Engine->count == StoredCount(dir.Path() / "later.kivogame"); }));
+        [&] { return w.game->Engine->Count() == StoredCount(dir.Path() / "later.kivogame"); }));
     EXPECT_EQ(std::string(w.game->Name), "later.kivogame");
 
     // A file taken away is gone from the list the next time a menu opens.

@@ -69,7 +69,7 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     w.game->Rate.Calibrating = false;  // a whole game is saved once calibrated
     ASSERT_TRUE(w.Settle());
     const QImage saved = w.Image();
-    const std::uint32_t count = w.game->Engine->count;
+    const std::uint32_t count = w.game->Engine->Count();
 
     const fs::path file = dir.Path() / "pool.kivogame";
     SaveAs(w, (dir.Path() / "pool.txt").string());  // any extension becomes ".kivogame"
@@ -91,7 +91,7 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     GuiHost().Answers().PushBox(platform::IDNO);  // the painted game is not saved
     LoadFrom(w, file.string());
     ASSERT_TRUE(PumpUntil([&] { return w.Image() == saved; }));
-    EXPECT_EQ(w.game->Engine->count, count);
+    EXPECT_EQ(w.game->Engine->Count(), count);
     EXPECT_TRUE(w.game->Paused);
     EXPECT_FALSE(w.game->Rate.Calibrating);
     EXPECT_TRUE(PumpUntil([&] {
@@ -126,7 +126,7 @@ TEST(FileCommands, ChoosingGame1TxtLoadsGame1Kivogame) {
     std::ofstream(dir.Path() / "game1.txt") << "not a game";
     WindowGame w;
     LoadFrom(w, (dir.Path() / "game1.txt").string());
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == 321; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 321; }));
     EXPECT_EQ(std::string(w.game->Name), (dir.Path() / "game1.kivogame").string());
 
     // Without a game1.kivogame beside it, the load reports the missing file.
@@ -136,7 +136,7 @@ TEST(FileCommands, ChoosingGame1TxtLoadsGame1Kivogame) {
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(ENOENT)) + "\n");
     EXPECT_TRUE(w.Alive());
-    EXPECT_EQ(w.game->Engine->count, 321u);
+    EXPECT_EQ(w.game->Engine->Count(), 321u);
 }
 
 TEST(FileCommands, ACancelledDialogChangesNothingAndAFailingOneClosesTheGame) {
@@ -294,7 +294,7 @@ TEST(FileCommands, LoadsThatCannotBeDoneSayWhyAndTheGameGoesOn) {
     };
     WindowGame w;
     LoadFrom(w, (dir.Path() / "game.kivogame").string());
-    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->count == 123; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 123; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GuiHost().Answers().Clear();
@@ -304,7 +304,7 @@ TEST(FileCommands, LoadsThatCannotBeDoneSayWhyAndTheGameGoesOn) {
         EXPECT_EQ(BoxTexts("Message from Kivo")[0], c.message);
         ASSERT_TRUE(w.Settle());
         EXPECT_TRUE(w.Alive());
-        EXPECT_EQ(w.game->Engine->count, 123u);
+        EXPECT_EQ(w.game->Engine->Count(), 123u);
         EXPECT_EQ(w.game->Surface->Width, 640u);
     }
 }
@@ -342,10 +342,10 @@ TEST(FileCommands, DroppingThreeFilesLoadsTheFirst) {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.TopWidget(), &drop);
-    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->count == 111; }));
+    ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 111; }));
     EXPECT_EQ(std::string(w.game->Name), (dir.Path() / names[0]).string());
     PumpFor(300);
-    EXPECT_EQ(w.game->Engine->count, 111u);  // the others are not loaded after it
+    EXPECT_EQ(w.game->Engine->Count(), 111u);  // the others are not loaded after it
 }
 
 TEST(FileCommands, AQuickLoadEntryLoadsThatFileFromTheCurrentDirectory) {
@@ -359,7 +359,7 @@ TEST(FileCommands, AQuickLoadEntryLoadsThatFileFromTheCurrentDirectory) {
     ASSERT_TRUE(PumpUntil([&] { return quick->menu()->actions().size() == 1; }));
     quick->menu()->actions()[0]->trigger();
     file->hide();
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == 444; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 444; }));
     EXPECT_EQ(std::string(w.game->Name), "quick.kivogame");
 }
 

@@ -152,7 +152,7 @@ FrameState StateOf(const Game* game) {
     FrameState state;
     const auto& b = Backing(game);
     state.pixels.assign(b.Bits(), b.Bits() + std::size_t{b.Width()} * b.Height());
-    state.molecules = Fields(game->Engine->molecules.get(), game->Engine->count);
+    state.molecules = Fields(game->Engine->Molecules().data(), game->Engine->Count());
     state.tieBreak = TieBreakReg.load();
     return state;
 }
@@ -163,12 +163,12 @@ FrameState OneStepOf(const FrameState& before, const Game* game) {
     Preferences prefs;
     MelveEngine engine(1, *field.surface, prefs);
     const auto count = static_cast<std::uint32_t>(before.molecules.size() / 5);
-    engine.molecules = std::make_unique<Molecule[]>(count);
+    auto molecules = std::make_unique<Molecule[]>(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t* f = &before.molecules[5 * std::size_t{i}];
-        engine.molecules[i] = Molecule{f[0], f[1], f[2], f[3], f[4]};
+        molecules[i] = Molecule{f[0], f[1], f[2], f[3], f[4]};
     }
-    engine.count = count;
+    engine.ReplaceMolecules(std::move(molecules), count);
     engine.densities = game->Engine->densities;
     engine.filterOpen = game->Engine->filterOpen;
     engine.RefreshColours();
@@ -182,7 +182,7 @@ FrameState OneStepOf(const FrameState& before, const Game* game) {
     TieBreakReg.store(running);
     after.pixels.assign(pixels, pixels + before.pixels.size());
     field.surface->Unlock();
-    after.molecules = Fields(engine.molecules.get(), engine.count);
+    after.molecules = Fields(engine.Molecules().data(), engine.Count());
     return after;
 }
 

@@ -42,7 +42,7 @@ std::vector<QRgb> Around(const QImage& image, QPoint at, int half) {
 TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictureBack) {
     WindowGame w;
     ASSERT_TRUE(w.game->Paused && w.game->Rate.Calibrating);
-    const std::uint32_t start = w.game->Engine->count;
+    const std::uint32_t start = w.game->Engine->Count();
     w.Click(kPour);
     EXPECT_TRUE(PumpUntil([&] { return w.game->CurrentLiquid == &w.game->Pour; }));
     EXPECT_EQ(w.game->CurrentTool, nullptr);
@@ -66,9 +66,9 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
     EXPECT_TRUE(w.game->Changed.load());
     EXPECT_EQ(w.game->Pour.Size, 5);
     // Two discs of 21 pixels, the mixed kinds alternating from the first.
-    ASSERT_EQ(w.game->Engine->count, start + 42);
+    ASSERT_EQ(w.game->Engine->Count(), start + 42);
     for (std::uint32_t i = 0; i < 42; ++i)
-        EXPECT_EQ(w.game->Engine->molecules[start + i].Kind(),
+        EXPECT_EQ(w.game->Engine->Molecules()[start + i].Kind(),
                   i % 2 ? MoleculeKind::Light : MoleculeKind::Normal);
     EXPECT_TRUE(PumpUntil([&] { return Around(w.Image(), a, 2) != Around(before, a, 2); }));
 
@@ -76,7 +76,7 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
     ASSERT_TRUE(PumpUntil([&] { return w.game->CurrentLiquid == &w.game->Drain; }));
     w.Drag({a, b});
     ASSERT_TRUE(w.Settle());
-    EXPECT_EQ(w.game->Engine->count, start);
+    EXPECT_EQ(w.game->Engine->Count(), start);
     EXPECT_TRUE(PumpUntil([&] {
         const QImage now = w.Image();
         return Around(now, a, 3) == Around(before, a, 3) &&
@@ -85,16 +85,16 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
 
     // Each stroke is one undo step: the drain, then the pour, go back; redo pours again.
     w.Tap(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start + 42; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start + 42; }));
     w.Tap(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start; }));
     w.Tap(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->count == start + 42; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start + 42; }));
 }
 
 TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     WindowGame w;
-    const std::uint32_t start = w.game->Engine->count;
+    const std::uint32_t start = w.game->Engine->Count();
     ConfirmCount(w, "99990", control::count::kLightRadio);  // Light
     ASSERT_EQ(w.game->CountKind, KindChoice::Light);
     w.Choose(2, "Pause Game");  // runs
@@ -107,11 +107,11 @@ TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     ASSERT_TRUE(w.Settle());
     const MelveEngine& engine = *w.game->Engine;
-    ASSERT_EQ(engine.count, kMaxMolecules);
+    ASSERT_EQ(engine.Count(), kMaxMolecules);
     // The first molecules keep their mixed kinds in order, the rest are Light.
-    for (std::uint32_t i = 0; i < engine.count; ++i) {
+    for (std::uint32_t i = 0; i < engine.Count(); ++i) {
         const bool light = i < start ? i % 2 == 1 : true;
-        ASSERT_EQ(engine.molecules[i].Kind(), light ? MoleculeKind::Light : MoleculeKind::Normal)
+        ASSERT_EQ(engine.Molecules()[i].Kind(), light ? MoleculeKind::Light : MoleculeKind::Normal)
             << i;
     }
 
@@ -127,7 +127,7 @@ TEST(PourDrain, OnARunningGameThePourTakesTheDialogsKindAndStopsAtTheLimit) {
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     ASSERT_TRUE(w.Settle());
     EXPECT_TRUE(PumpUntil([&] { return w.SizeText() == "256"; }));
-    EXPECT_LT(w.game->Engine->count, kMaxMolecules);
+    EXPECT_LT(w.game->Engine->Count(), kMaxMolecules);
     EXPECT_TRUE(w.Alive());
 }
 

@@ -77,7 +77,7 @@ Snapshot Take(WindowGame& w) {
     return {w.game->Name,
             GuiHost().GetWindowText(w.game->Window),
             w.Image(),
-            w.game->Engine->count,
+            w.game->Engine->Count(),
             w.game->Surface->Width,
             w.game->Changed.load()};
 }
@@ -160,7 +160,7 @@ bool Closed(WindowGame& w) {
     return w.Run().table.At(0) == nullptr;
 }
 bool Replaced(WindowGame& w) {
-    return w.Run().table.At(0) == w.game && w.game->Engine && w.game->Engine->count == 77;
+    return w.Run().table.At(0) == w.game && w.game->Engine && w.game->Engine->Count() == 77;
 }
 
 const std::vector<Discarding>& DiscardingActions() {

@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < games; ++i) {
             kivo::Game* g = table.At(i);
             PumpUntil(
-                [&] { return g->Started.load() && (!molecules || g->Engine->count == molecules); },
+                [&] {
+                    return g->Started.load() && (!molecules || g->Engine->Count() == molecules);
+                },
                 60);
             if (!paused)
                 host->PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(Frames(table.At(i)) - before[static_cast<std::size_t>(i)]) /
                 wall;
             std::printf("game %2d: %6.1f frames per second, %u molecules, frame period %u ms\n", i,
-                        fps, table.At(i)->Engine->count, table.At(i)->Surface->FramePeriod);
+                        fps, table.At(i)->Engine->Count(), table.At(i)->Surface->FramePeriod);
             total += fps;
             low = std::min(low, fps);
             high = std::max(high, fps);

@@ -42,8 +42,10 @@ inline void WritePoolFile(const std::string& path, std::uint32_t molecules) {
         const std::uint32_t width = game.surface->Width, inner = width - 2;
         for (std::uint32_t i = 0; i < molecules; ++i) {
             const std::uint32_t row = game.surface->Height - 2 - i / inner;
-            game.engine->molecules[i].position = row * width + 1 + i % inner;
-            game.engine->molecules[i].under = 0;
+            Molecule m = game.engine->Molecules()[i];
+            m.position = row * width + 1 + i % inner;
+            m.under = 0;
+            game.engine->SetMolecule(i, m);
         }
         game.Save(path);
     }

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                 if (!g) continue;
                 const bool ready = PumpUntil(
                     [&] {
-                        return g->Started.load() && (!molecules || g->Engine->count == molecules);
+                        return g->Started.load() && (!molecules || g->Engine->Count() == molecules);
                     },
                     60);
                 if (!ready) ++failures;
