@@ -138,6 +138,8 @@ class MelveEngine {
     std::uint8_t passTable_[2][4][256] = {};
     std::uint32_t tableKey_[7] = {};
     bool tableValid_ = false;
+    // Step's per-frame map of the density scans that cannot jump, one byte per pixel.
+    std::vector<std::uint8_t> jumpSafe_;
 };
 
 }  // namespace kivo
