@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "engine/MelveEngine.h"
@@ -147,19 +148,27 @@ struct JumpMap {
     void Build(const Access& px) const {
         const std::uint64_t top = std::min(n, 2 * w);
         std::fill(safe, safe + top, std::uint8_t{2});
+        using Element = std::remove_cv_t<std::remove_pointer_t<decltype(px.pixels)>>;
+        const auto k = static_cast<Element>(key);
+        const bool keyStops = key == 0 || key == 255;  // then no pixel is an own pixel
         for (std::uint64_t row = top; row < n; row += w) {
-            const auto* pixels = px.pixels + row;
-            const std::uint8_t* above = safe + row - w;
-            std::uint8_t* out = safe + row;
-            const std::uint32_t k = key;
+            BuildRow(px.pixels + row, safe + row - w, safe + row, k, keyStops);
+        }
+    }
+    template <class Element>
+    void BuildRow(const Element* __restrict pixels, const std::uint8_t* __restrict above,
+                  std::uint8_t* __restrict out, Element k, bool keyStops) const {
+        if (keyStops) {
             for (std::uint64_t x = 0; x < w; ++x) {
-                const std::uint32_t v = pixels[x];
-                const unsigned stops =
-                    static_cast<unsigned>(v == 0) | static_cast<unsigned>(v == 255);
-                const unsigned own =
-                    static_cast<unsigned>(v == k) & static_cast<unsigned>(above[x] != 0);
-                out[x] = static_cast<std::uint8_t>((stops << 1) | (own & (stops ^ 1u)));
+                out[x] = static_cast<std::uint8_t>(((pixels[x] == 0) | (pixels[x] == 255)) << 1);
             }
+            return;
+        }
+        for (std::uint64_t x = 0; x < w; ++x) {
+            const Element v = pixels[x];
+            const std::uint8_t stops = (v == 0) | (v == 255);
+            const std::uint8_t own = (v == k) & (above[x] != 0);
+            out[x] = static_cast<std::uint8_t>((stops << 1) | own);
         }
     }
 
