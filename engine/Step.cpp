@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 #include "engine/MelveEngine.h"
@@ -124,6 +123,50 @@ std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w) {
     }
 }
 
+// Rows 2 and below of the jump map (JumpMap below) from the pixels, row by row: each entry
+// needs only its pixel and the entry above it.
+template <class Element>
+[[gnu::always_inline]] inline void BuildJumpRowsOf(const Element* pixels, std::uint8_t* safe,
+                                                   std::uint64_t w, std::uint64_t n,
+                                                   std::uint32_t key) {
+    const auto k = static_cast<Element>(key);
+    const bool keyStops = k == 0 || k == 255;  // then no pixel is an own pixel
+    for (std::uint64_t row = 2 * w; row < n; row += w) {
+        const Element* __restrict v = pixels + row;
+        const std::uint8_t* __restrict above = safe + row - w;
+        std::uint8_t* __restrict out = safe + row;
+        if (keyStops) {
+            for (std::uint64_t x = 0; x < w; ++x) {
+                out[x] = static_cast<std::uint8_t>(((v[x] == 0) | (v[x] == 255)) << 1);
+            }
+            continue;
+        }
+        for (std::uint64_t x = 0; x < w; ++x) {
+            const std::uint8_t stops = (v[x] == 0) | (v[x] == 255);
+            const std::uint8_t own = (v[x] == k) & (above[x] != 0);
+            out[x] = static_cast<std::uint8_t>((stops << 1) | own);
+        }
+    }
+}
+
+// The 8-bit picture, the one a game has, also in a form for wider vector units where the
+// processor has them (the map is built once a frame over every pixel).
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void BuildJumpRows(const std::uint8_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+void BuildJumpRows(const std::uint16_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+void BuildJumpRows(const std::uint32_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+
 // Which density scans cannot jump, kept for one Step over the whole picture. safe[q] != 0
 // means: the scan from start q for a molecule whose own pixel is key passes only pixels equal
 // to key before it stops (at 0, at 255, or after row 1), so it does not jump. 2 also means that
@@ -144,32 +187,11 @@ struct JumpMap {
         return static_cast<std::uint8_t>(stops ? 2u : own);
     }
 
-    // The whole map from the picture, row by row (each entry needs only the one above it).
+    // The whole map from the picture.
     void Build(const Access& px) const {
         const std::uint64_t top = std::min(n, 2 * w);
         std::fill(safe, safe + top, std::uint8_t{2});
-        using Element = std::remove_cv_t<std::remove_pointer_t<decltype(px.pixels)>>;
-        const auto k = static_cast<Element>(key);
-        const bool keyStops = key == 0 || key == 255;  // then no pixel is an own pixel
-        for (std::uint64_t row = top; row < n; row += w) {
-            BuildRow(px.pixels + row, safe + row - w, safe + row, k, keyStops);
-        }
-    }
-    template <class Element>
-    void BuildRow(const Element* __restrict pixels, const std::uint8_t* __restrict above,
-                  std::uint8_t* __restrict out, Element k, bool keyStops) const {
-        if (keyStops) {
-            for (std::uint64_t x = 0; x < w; ++x) {
-                out[x] = static_cast<std::uint8_t>(((pixels[x] == 0) | (pixels[x] == 255)) << 1);
-            }
-            return;
-        }
-        for (std::uint64_t x = 0; x < w; ++x) {
-            const Element v = pixels[x];
-            const std::uint8_t stops = (v == 0) | (v == 255);
-            const std::uint8_t own = (v == k) & (above[x] != 0);
-            out[x] = static_cast<std::uint8_t>((stops << 1) | own);
-        }
+        BuildJumpRows(px.pixels, safe, w, n, key);
     }
 
     // Whether the Light molecule at p0, its pixel above blocked, certainly does not jump.
@@ -182,12 +204,11 @@ struct JumpMap {
 
     // Stores v at q and updates the entries that depend on q's pixel.
     void Set(const Access& px, std::uint64_t q, std::uint32_t v) const {
-        const std::uint32_t old = px.Get(q);
-        px.Set(q, v);
         const std::uint32_t now = Access::Stored(v);
-        if (now == old) {
-            return;
+        if (px.Get(q) == now) {
+            return;  // the pixel holds it already (a molecule redrawn in place)
         }
+        px.Set(q, now);
         const std::uint8_t e = q < 2 * w ? std::uint8_t{2} : Entry(now, key, safe[q - w]);
         safe[q] = e;
         if (e == 0) {
