@@ -194,20 +194,24 @@ struct JumpMap {
         BuildJumpRows(px.pixels, safe, w, n, key);
     }
 
-    // Whether the Light molecule at p0, its pixel above blocked, certainly does not jump.
-    bool CannotJump(const Access& px, std::uint64_t p0) const {
+    // Whether the Light molecule at p0, its pixel above blocked and its own pixel showing
+    // shown, certainly does not jump.
+    bool CannotJump(std::uint32_t shown, std::uint64_t p0) const {
         if (p0 < 3 * w) {
             return true;  // the scan would start above row 1
         }
-        return px.Get(p0) == key && safe[p0 - 2 * w] != 0;
+        return shown == key && safe[p0 - 2 * w] != 0;
     }
 
     // Stores v at q and updates the entries that depend on q's pixel.
     void Set(const Access& px, std::uint64_t q, std::uint32_t v) const {
         const std::uint32_t now = Access::Stored(v);
-        if (px.Get(q) == now) {
-            return;  // the pixel holds it already (a molecule redrawn in place)
+        if (px.Get(q) != now) {
+            Store(px, q, now);
         }
+    }
+    // Stores the value now, which differs from the pixel's, at q and updates the map.
+    void Store(const Access& px, std::uint64_t q, std::uint32_t now) const {
         px.Set(q, now);
         const std::uint8_t e = q < 2 * w ? std::uint8_t{2} : Entry(now, key, safe[q - w]);
         safe[q] = e;
@@ -224,7 +228,7 @@ struct JumpMap {
 template <class Access>
 struct NoJumpMap {
     static constexpr bool kActive = false;
-    bool CannotJump(const Access&, std::uint64_t) const { return false; }
+    bool CannotJump(std::uint32_t, std::uint64_t) const { return false; }
     void Set(const Access& px, std::uint64_t q, std::uint32_t v) const { px.Set(q, v); }
 };
 
@@ -421,20 +425,29 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
             }
         }
         const bool jumps = densities && light;
-        bool stays;
         if constexpr (Map::kActive) {
-            // With the map, a blocked Light molecule whose scan cannot jump stays as well.
-            stays = free == 0 && (!jumps || map.CannotJump(px, p0));
-        } else {
-            stays = (free | (m.flags & jumpFlag)) == 0;
-        }
-        if (stays) [[likely]] {
+            // With the map, a blocked Light molecule whose scan cannot jump stays as well. A
+            // molecule redrawn on the value its pixel shows writes nothing.
+            if (free == 0) {
+                const std::uint32_t shown = px.Get(p0);
+                if (!jumps || map.CannotJump(shown, p0)) [[likely]] {
+                    if (u != Access::Stored(u)) [[unlikely]] {
+                        m.under = Access::Stored(u);
+                    }
+                    const std::uint32_t drawn = Access::Stored(m.pixel);
+                    if (shown != drawn) [[unlikely]] {
+                        map.Store(px, p0, drawn);
+                    }
+                    continue;
+                }
+            }
+        } else if ((free | (m.flags & jumpFlag)) == 0) [[likely]] {
             // Most molecules of a pool can move nowhere: the frame only redraws them in
             // place, which is what the full sequence below leaves.
             if (u != Access::Stored(u)) [[unlikely]] {
                 m.under = Access::Stored(u);
             }
-            map.Set(px, p0, m.pixel);
+            px.Set(p0, m.pixel);
             continue;
         }
 
@@ -444,7 +457,7 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
                                                   : kOnOther;
         const Decision d = kDecisions.entries[stand][onLeft][onRight][free];
         std::uint64_t p = p0;
-        if (d.jumpFirst && jumps && !map.CannotJump(px, p0)) {
+        if (d.jumpFirst && jumps && !map.CannotJump(px.Get(p0), p0)) {
             p = DensityJump(px, p0, w);
         }
         if (p == p0) {
