@@ -485,18 +485,40 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
 // key the map on, through a jump map built for this frame (kept in store between frames so
 // that a frame allocates nothing once it has grown); otherwise, or where the map cannot be
 // allocated, without one.
+// The molecule whose pixel keys the jump map: the one of the previous frame while it is still
+// Light, else the first Light molecule. Where there is none, the next 63 frames do without the
+// map rather than search again (a game of Normal molecules only, with densities on, would
+// otherwise pass over every molecule twice a frame).
+const Molecule* KeyMolecule(const Molecule* molecules, std::uint32_t count, std::uint32_t& key,
+                            std::uint32_t& wait) {
+    if (key < count && (molecules[key].flags & 1u) != 0) {
+        return molecules + key;
+    }
+    if (wait > 0) {
+        --wait;
+        return nullptr;
+    }
+    const Molecule* found = std::find_if(molecules, molecules + count,
+                                         [](const Molecule& m) { return (m.flags & 1u) != 0; });
+    if (found == molecules + count) {
+        wait = 63;
+        return nullptr;
+    }
+    key = static_cast<std::uint32_t>(found - molecules);
+    return found;
+}
+
 template <class Element, class Pass>
 void StepBuffer(Molecule* molecules, std::uint32_t count, Element* pixels, Pass pass,
                 const Rules& rules, bool densities, std::uint64_t w, std::uint64_t h,
-                std::vector<std::uint8_t>& store) {
+                std::vector<std::uint8_t>& store, std::uint32_t& key, std::uint32_t& keyWait) {
     const BufferAccess<Element> px{pixels};
     const std::uint64_t n = w * h;
     if (densities && n >= 3 * w) {
-        // The map is kept for the pixel value of the first Light molecule; Light molecules
-        // showing any other value are scanned as before.
-        const Molecule* keyed = std::find_if(molecules, molecules + count,
-                                             [](const Molecule& m) { return (m.flags & 1u) != 0; });
-        bool ready = keyed != molecules + count;
+        // The map is kept for the pixel value of one Light molecule; Light molecules showing
+        // any other value are scanned as before.
+        const Molecule* keyed = KeyMolecule(molecules, count, key, keyWait);
+        bool ready = keyed != nullptr;
         if (ready && store.size() < n) {
             try {
                 store.resize(n);
@@ -560,21 +582,24 @@ void MelveEngine::Step() {
                     tableValid_ = true;
                 }
                 StepBuffer(molecules.get(), count, static_cast<std::uint8_t*>(pixels),
-                           TablePass{passTable_}, rules, densities, w, h, jumpSafe_);
+                           TablePass{passTable_}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;
         case 16:
             if (Usable<std::uint16_t>(pixels)) {
                 StepBuffer(molecules.get(), count, static_cast<std::uint16_t*>(pixels),
-                           RulePass{rules}, rules, densities, w, h, jumpSafe_);
+                           RulePass{rules}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;
         case 32:
             if (Usable<std::uint32_t>(pixels)) {
                 StepBuffer(molecules.get(), count, static_cast<std::uint32_t*>(pixels),
-                           RulePass{rules}, rules, densities, w, h, jumpSafe_);
+                           RulePass{rules}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;

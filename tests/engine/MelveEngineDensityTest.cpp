@@ -29,6 +29,7 @@ struct PoolOptions {
     bool lightColours = false;  // Light molecules in two colours, the first of them white
     bool rewritten = false;     // between frames: a pour, a drain, a save and load, a grown
                                 // playfield and changed colours
+    bool normalOnly = false;    // every molecule Normal at first (Light ones come with stacked)
 };
 
 // A pool at the bottom of a framed playfield, deep enough that Light molecules scan far:
@@ -75,7 +76,10 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
     }
     // A block of columns held by Light molecules only.
     for (std::uint32_t i = 0; i < free.size(); ++i) {
-        if (s.X(free[i]) > w - 12 && s.X(free[i]) < w - 4) {
+        if (o.normalOnly) {
+            e.molecules[i].flags = 0;
+            e.molecules[i].colour = s.prefs.NormalMolCol;
+        } else if (s.X(free[i]) > w - 12 && s.X(free[i]) < w - 4) {
             e.molecules[i].flags = 1;
             e.molecules[i].colour = s.prefs.LightMolCol;
         }
@@ -177,6 +181,8 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
         {"rewritten", 8, 100, 130, 6000, true, false, false, true, false, false, false, true},
         {"32 bits, open, rewritten", 32, 80, 110, 4000, false, false, true, false, true, false,
          true, true},
+        {"Normal first, Light later", 8, 100, 120, 6000, true, false, true, false, false, false,
+         false, false, true},
     };
     std::uint32_t seed = 11;
     for (const PoolOptions& o : pools) {
