@@ -2,7 +2,8 @@
 //
 // Two forms of the same rules: StepByTries makes the tries one after another through the
 // surface's pixel operations (StepGeneric, the reference); StepByTable reads the four
-// neighbours straight from the locked buffer of each depth and looks the move up (Step).
+// neighbours straight from the locked buffer of each depth and looks the move up (Step); with
+// densities on it answers most density scans from a map of the scans that cannot jump.
 // Neighbours outside the surface (where the white frame was erased) are obstacles and are
 // never read or written.
 #include <algorithm>
@@ -481,10 +482,6 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
     }
 }
 
-// The specialised form over one depth's buffer: with densities on and a Light molecule to
-// key the map on, through a jump map built for this frame (kept in store between frames so
-// that a frame allocates nothing once it has grown); otherwise, or where the map cannot be
-// allocated, without one.
 // The molecule whose pixel keys the jump map: the one of the previous frame while it is still
 // Light, else the first Light molecule. Where there is none, the next 63 frames do without the
 // map rather than search again (a game of Normal molecules only, with densities on, would
@@ -508,6 +505,10 @@ const Molecule* KeyMolecule(const Molecule* molecules, std::uint32_t count, std:
     return found;
 }
 
+// The specialised form over one depth's buffer: with densities on and a Light molecule to
+// key the map on, through a jump map built for this frame (kept in store between frames so
+// that a frame allocates nothing once it has grown); otherwise, or where the map cannot be
+// allocated, without one.
 template <class Element, class Pass>
 void StepBuffer(Molecule* molecules, std::uint32_t count, Element* pixels, Pass pass,
                 const Rules& rules, bool densities, std::uint64_t w, std::uint64_t h,
