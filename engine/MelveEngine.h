@@ -163,6 +163,11 @@ class MelveEngine {
     std::uint8_t passTable_[2][4][256] = {};
     std::uint32_t tableKey_[7] = {};
     bool tableValid_ = false;
+    // Step's per-frame map of the density scans that cannot jump, one byte per pixel, the
+    // index of the molecule it was last keyed on, and frames left without a Light molecule.
+    std::vector<std::uint8_t> jumpSafe_;
+    std::uint32_t jumpKey_ = 0;
+    std::uint32_t jumpKeyWait_ = 0;
 };
 
 }  // namespace kivo

@@ -2,12 +2,15 @@
 //
 // Two forms of the same rules: StepByTries makes the tries one after another through the
 // surface's pixel operations (StepGeneric, the reference); StepByTable reads the four
-// neighbours straight from the locked buffer of each depth and looks the move up (Step).
+// neighbours straight from the locked buffer of each depth and looks the move up (Step); with
+// densities on it answers most density scans from a map of the scans that cannot jump.
 // Neighbours outside the surface (where the white frame was erased) are obstacles and are
 // never read or written.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "engine/MelveEngine.h"
 #include "surface/PixelSurface.h"
@@ -120,6 +123,115 @@ std::uint64_t DensityJump(const Access& px, std::uint64_t p0, std::uint64_t w) {
         s -= w;
     }
 }
+
+// Rows 2 and below of the jump map (JumpMap below) from the pixels, row by row: each entry
+// needs only its pixel and the entry above it.
+template <class Element>
+[[gnu::always_inline]] inline void BuildJumpRowsOf(const Element* pixels, std::uint8_t* safe,
+                                                   std::uint64_t w, std::uint64_t n,
+                                                   std::uint32_t key) {
+    const auto k = static_cast<Element>(key);
+    const bool keyStops = k == 0 || k == 255;  // then no pixel is an own pixel
+    for (std::uint64_t row = 2 * w; row < n; row += w) {
+        const Element* __restrict v = pixels + row;
+        const std::uint8_t* __restrict above = safe + row - w;
+        std::uint8_t* __restrict out = safe + row;
+        if (keyStops) {
+            for (std::uint64_t x = 0; x < w; ++x) {
+                out[x] = static_cast<std::uint8_t>(((v[x] == 0) | (v[x] == 255)) << 1);
+            }
+            continue;
+        }
+        for (std::uint64_t x = 0; x < w; ++x) {
+            const std::uint8_t stops = (v[x] == 0) | (v[x] == 255);
+            const std::uint8_t own = (v[x] == k) & (above[x] != 0);
+            out[x] = static_cast<std::uint8_t>((stops << 1) | own);
+        }
+    }
+}
+
+// The 8-bit picture, the one a game has, also in a form for wider vector units where the
+// processor has them (the map is built once a frame over every pixel).
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void BuildJumpRows(const std::uint8_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+void BuildJumpRows(const std::uint16_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+void BuildJumpRows(const std::uint32_t* pixels, std::uint8_t* safe, std::uint64_t w,
+                   std::uint64_t n, std::uint32_t key) {
+    BuildJumpRowsOf(pixels, safe, w, n, key);
+}
+
+// Which density scans cannot jump, kept for one Step over the whole picture. safe[q] != 0
+// means: the scan from start q for a molecule whose own pixel is key passes only pixels equal
+// to key before it stops (at 0, at 255, or after row 1), so it does not jump. 2 also means that
+// q itself stops every scan (its pixel is 0 or 255, or q lies in row 0 or 1), so the entry does
+// not depend on the pixels above; 1 means its pixel is key and the entry above is not 0. The
+// map is built from the picture when the Step begins and brought up to date at each of the
+// Step's own writes, so it never outlives the frame and no other writer has to know of it.
+template <class Access>
+struct JumpMap {
+    static constexpr bool kActive = true;
+    std::uint8_t* safe;
+    std::uint32_t key;
+    std::uint64_t w, n;
+
+    static std::uint8_t Entry(std::uint32_t v, std::uint32_t key, std::uint8_t above) {
+        const unsigned stops = static_cast<unsigned>(v == 0) | static_cast<unsigned>(v == 255);
+        const unsigned own = static_cast<unsigned>(v == key) & static_cast<unsigned>(above != 0);
+        return static_cast<std::uint8_t>(stops ? 2u : own);
+    }
+
+    // The whole map from the picture.
+    void Build(const Access& px) const {
+        const std::uint64_t top = std::min(n, 2 * w);
+        std::fill(safe, safe + top, std::uint8_t{2});
+        BuildJumpRows(px.pixels, safe, w, n, key);
+    }
+
+    // Whether the Light molecule at p0, its pixel above blocked and its own pixel showing
+    // shown, certainly does not jump.
+    bool CannotJump(std::uint32_t shown, std::uint64_t p0) const {
+        if (p0 < 3 * w) {
+            return true;  // the scan would start above row 1
+        }
+        return shown == key && safe[p0 - 2 * w] != 0;
+    }
+
+    // Stores v at q and updates the entries that depend on q's pixel.
+    void Set(const Access& px, std::uint64_t q, std::uint32_t v) const {
+        const std::uint32_t now = Access::Stored(v);
+        if (px.Get(q) != now) {
+            Store(px, q, now);
+        }
+    }
+    // Stores the value now, which differs from the pixel's, at q and updates the map.
+    void Store(const Access& px, std::uint64_t q, std::uint32_t now) const {
+        px.Set(q, now);
+        const std::uint8_t e = q < 2 * w ? std::uint8_t{2} : Entry(now, key, safe[q - w]);
+        safe[q] = e;
+        if (e == 0) {
+            // Entries of 1 below rested on this one: clear them down to the next stop.
+            for (std::uint64_t k = q + w; k < n && safe[k] == 1; k += w) {
+                safe[k] = 0;
+            }
+        }
+    }
+};
+
+// No map: the plain step, or a density step whose map could not be allocated.
+template <class Access>
+struct NoJumpMap {
+    static constexpr bool kActive = false;
+    bool CannotJump(std::uint32_t, std::uint64_t) const { return false; }
+    void Set(const Access& px, std::uint64_t q, std::uint32_t v) const { px.Set(q, v); }
+};
 
 // The reference form: each try reads its neighbours when it is made, exactly in the order of
 // the rules, through any pixel access.
@@ -275,9 +387,9 @@ constexpr DecisionTable kDecisions;
 
 // The specialised form for a locked buffer: the four neighbours are read at once (reads have
 // no effect, so this changes nothing but speed) and the move is looked up, not branched to.
-template <class Access, class Pass>
+template <class Access, class Pass, class Map>
 void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass, const Rules& rules,
-                 bool densities, std::uint64_t w, std::uint64_t h) {
+                 bool densities, std::uint64_t w, std::uint64_t h, Map map) {
     const std::uint64_t n = w * h;
     const std::uint64_t lastRowStart = h > 0 ? (h - 1) * w : 0;
     const std::uint64_t wrapDistance = h > 1 ? (h - 2) * w : 0;
@@ -314,7 +426,23 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
             }
         }
         const bool jumps = densities && light;
-        if ((free | (m.flags & jumpFlag)) == 0) [[likely]] {
+        if constexpr (Map::kActive) {
+            // With the map, a blocked Light molecule whose scan cannot jump stays as well. A
+            // molecule redrawn on the value its pixel shows writes nothing.
+            if (free == 0) {
+                const std::uint32_t shown = px.Get(p0);
+                if (!jumps || map.CannotJump(shown, p0)) [[likely]] {
+                    if (u != Access::Stored(u)) [[unlikely]] {
+                        m.under = Access::Stored(u);
+                    }
+                    const std::uint32_t drawn = Access::Stored(m.pixel);
+                    if (shown != drawn) [[unlikely]] {
+                        map.Store(px, p0, drawn);
+                    }
+                    continue;
+                }
+            }
+        } else if ((free | (m.flags & jumpFlag)) == 0) [[likely]] {
             // Most molecules of a pool can move nowhere: the frame only redraws them in
             // place, which is what the full sequence below leaves.
             if (u != Access::Stored(u)) [[unlikely]] {
@@ -330,7 +458,7 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
                                                   : kOnOther;
         const Decision d = kDecisions.entries[stand][onLeft][onRight][free];
         std::uint64_t p = p0;
-        if (d.jumpFirst && jumps) {
+        if (d.jumpFirst && jumps && !map.CannotJump(px.Get(p0), p0)) {
             p = DensityJump(px, p0, w);
         }
         if (p == p0) {
@@ -347,11 +475,68 @@ void StepByTable(Molecule* molecules, std::uint32_t count, Access px, Pass pass,
                 }
             }
         }
-        px.Set(p0, u);
+        map.Set(px, p0, u);
         m.under = px.Get(p);
-        px.Set(p, m.pixel);
+        map.Set(px, p, m.pixel);
         m.position = static_cast<std::uint32_t>(p);
     }
+}
+
+// The molecule whose pixel keys the jump map: the one of the previous frame while it is still
+// Light, else the first Light molecule. Where there is none, the next 63 frames do without the
+// map rather than search again (a game of Normal molecules only, with densities on, would
+// otherwise pass over every molecule twice a frame).
+const Molecule* KeyMolecule(const Molecule* molecules, std::uint32_t count, std::uint32_t& key,
+                            std::uint32_t& wait) {
+    if (key < count && (molecules[key].flags & 1u) != 0) {
+        return molecules + key;
+    }
+    if (wait > 0) {
+        --wait;
+        return nullptr;
+    }
+    const Molecule* found = std::find_if(molecules, molecules + count,
+                                         [](const Molecule& m) { return (m.flags & 1u) != 0; });
+    if (found == molecules + count) {
+        wait = 63;
+        return nullptr;
+    }
+    key = static_cast<std::uint32_t>(found - molecules);
+    return found;
+}
+
+// The specialised form over one depth's buffer: with densities on and a Light molecule to
+// key the map on, through a jump map built for this frame (kept in store between frames so
+// that a frame allocates nothing once it has grown); otherwise, or where the map cannot be
+// allocated, without one.
+template <class Element, class Pass>
+void StepBuffer(Molecule* molecules, std::uint32_t count, Element* pixels, Pass pass,
+                const Rules& rules, bool densities, std::uint64_t w, std::uint64_t h,
+                std::vector<std::uint8_t>& store, std::uint32_t& key, std::uint32_t& keyWait) {
+    const BufferAccess<Element> px{pixels};
+    const std::uint64_t n = w * h;
+    if (densities && n >= 3 * w) {
+        // The map is kept for the pixel value of one Light molecule; Light molecules showing
+        // any other value are scanned as before.
+        const Molecule* keyed = KeyMolecule(molecules, count, key, keyWait);
+        bool ready = keyed != nullptr;
+        if (ready && store.size() < n) {
+            try {
+                store.resize(n);
+            } catch (const std::bad_alloc&) {
+                ready = false;
+            }
+        }
+        if (ready) {
+            const JumpMap<BufferAccess<Element>> map{
+                store.data(), BufferAccess<Element>::Stored(keyed->pixel), w, n};
+            map.Build(px);
+            StepByTable(molecules, count, px, pass, rules, densities, w, h, map);
+            return;
+        }
+    }
+    StepByTable(molecules, count, px, pass, rules, densities, w, h,
+                NoJumpMap<BufferAccess<Element>>{});
 }
 
 template <class Element>
@@ -397,25 +582,25 @@ void MelveEngine::Step() {
                     std::copy(key, key + 7, tableKey_);
                     tableValid_ = true;
                 }
-                StepByTable(molecules.get(), count,
-                            BufferAccess<std::uint8_t>{static_cast<std::uint8_t*>(pixels)},
-                            TablePass{passTable_}, rules, densities, w, h);
+                StepBuffer(molecules.get(), count, static_cast<std::uint8_t*>(pixels),
+                           TablePass{passTable_}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;
         case 16:
             if (Usable<std::uint16_t>(pixels)) {
-                StepByTable(molecules.get(), count,
-                            BufferAccess<std::uint16_t>{static_cast<std::uint16_t*>(pixels)},
-                            RulePass{rules}, rules, densities, w, h);
+                StepBuffer(molecules.get(), count, static_cast<std::uint16_t*>(pixels),
+                           RulePass{rules}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;
         case 32:
             if (Usable<std::uint32_t>(pixels)) {
-                StepByTable(molecules.get(), count,
-                            BufferAccess<std::uint32_t>{static_cast<std::uint32_t*>(pixels)},
-                            RulePass{rules}, rules, densities, w, h);
+                StepBuffer(molecules.get(), count, static_cast<std::uint32_t*>(pixels),
+                           RulePass{rules}, rules, densities, w, h, jumpSafe_, jumpKey_,
+                           jumpKeyWait_);
                 return;
             }
             break;

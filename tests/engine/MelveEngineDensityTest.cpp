@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineScene.h"
+#include "platform/File.h"
 
 namespace kivo::test {
 namespace {
@@ -25,6 +26,10 @@ struct PoolOptions {
     bool open;            // the white frame erased: columns 0 and w - 1 hold liquid, which
                           // falls through the bottom row to row 1 and crosses row ends sideways
     bool invisible;       // every seventh molecule of colour 0 (drawn as an empty pixel)
+    bool lightColours = false;  // Light molecules in two colours, the first of them white
+    bool rewritten = false;     // between frames: a pour, a drain, a save and load, a grown
+                                // playfield and changed colours
+    bool normalOnly = false;    // every molecule Normal at first (Light ones come with stacked)
 };
 
 // A pool at the bottom of a framed playfield, deep enough that Light molecules scan far:
@@ -71,13 +76,27 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
     }
     // A block of columns held by Light molecules only.
     for (std::uint32_t i = 0; i < free.size(); ++i) {
-        if (s.X(free[i]) > w - 12 && s.X(free[i]) < w - 4) {
+        if (o.normalOnly) {
+            EditMolecule(e, i, [&](Molecule& m) {
+                m.flags = 0;
+                m.colour = s.prefs.NormalMolCol;
+            });
+        } else if (s.X(free[i]) > w - 12 && s.X(free[i]) < w - 4) {
             EditMolecule(e, i, [&](Molecule& m) {
                 m.flags = 1;
                 m.colour = s.prefs.LightMolCol;
             });
         }
         e.PlaceMolecule(i, free[i]);
+    }
+    bool firstLight = true;
+    for (std::uint32_t i = 0, k = 0; o.lightColours && i < o.count; ++i) {
+        if ((e.Molecules()[i].flags & 1u) != 0) {
+            const std::uint32_t colour =
+                firstLight ? 0xFFFFFFu : (++k % 3 == 0 ? 0x00FF00u : 0x0000FFu);
+            EditMolecule(e, i, [&](Molecule& m) { m.colour = colour; });
+            firstLight = false;
+        }
     }
     EditMolecule(e, o.count / 3, [](Molecule& m) { m.colour = 0; });  // an invisible molecule
     for (std::uint32_t i = 0; o.invisible && i < o.count; i += 7) {
@@ -113,6 +132,43 @@ void PaintLine(EngineScene& a, EngineScene& b, std::mt19937& rng) {
     }
 }
 
+// What the game does to the picture and the molecules between frames, the same on both scenes:
+// the toolbox's pour and drain, a save loaded again, the playfield grown, new colours mapped.
+void Rewrite(EngineScene& s, int frame) {
+    MelveEngine& e = s.engine;
+    const auto w = static_cast<std::int32_t>(s.W()), h = static_cast<std::int32_t>(s.H());
+    switch (frame) {
+        case 40: {
+            std::vector<std::uint32_t> positions;
+            e.DiscPositions(w / 2, h / 6, 9, positions);
+            e.KeepEmptyPositions(positions);
+            e.AddMolecules(positions, KindChoice::Mixed, 0);
+            break;
+        }
+        case 70:
+            e.RemoveMoleculesIn(w / 3, h * 5 / 6, 7);
+            break;
+        case 100: {
+            platform::MemoryFile saved;
+            e.Save(saved, false);
+            platform::MemoryFile again(saved.Bytes());
+            e.Load(again);
+            break;
+        }
+        case 130:
+            e.Resize(s.W() + 6, s.H() + 4);
+            break;
+        case 150:
+            for (std::uint32_t i = 1; i < e.Count(); i += 5) {
+                EditMolecule(e, i, [](Molecule& m) { m.colour = 0x00FF00; });
+            }
+            e.RefreshColours();
+            break;
+        default:
+            break;
+    }
+}
+
 TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
     const PoolOptions pools[] = {
         {"row order", 8, 120, 160, 9000, false, false, false, false, false, false},
@@ -125,6 +181,14 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
         {"open, one colour, invisible", 8, 61, 140, 4500, false, true, true, false, true, true},
         {"16 bits, odd width, invisible", 16, 103, 90, 4000, true, false, false, true, false, true},
         {"32 bits, open, stacked", 32, 77, 100, 3500, true, false, true, true, true, false},
+        {"two Light colours", 8, 110, 150, 8000, true, false, false, false, false, false, true},
+        {"16 bits, two Light colours", 16, 90, 120, 5000, false, false, true, false, false, false,
+         true},
+        {"rewritten", 8, 100, 130, 6000, true, false, false, true, false, false, false, true},
+        {"32 bits, open, rewritten", 32, 80, 110, 4000, false, false, true, false, true, false,
+         true, true},
+        {"Normal first, Light later", 8, 100, 120, 6000, true, false, true, false, false, false,
+         false, false, true},
     };
     std::uint32_t seed = 11;
     for (const PoolOptions& o : pools) {
@@ -141,6 +205,10 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
             if (o.stacked && f % 60 == 5) {
                 fast.engine.SetMoleculeCount(fast.engine.Count() + 300, KindChoice::Light);
                 generic.engine.SetMoleculeCount(generic.engine.Count() + 300, KindChoice::Light);
+            }
+            if (o.rewritten) {
+                Rewrite(fast, f);
+                Rewrite(generic, f);
             }
             if (o.painted && f % 3 == 1) {
                 PaintLine(fast, generic, rng);
