@@ -13,9 +13,7 @@ namespace kivo::platform {
 
 using HRESULT = std::int32_t;
 
-constexpr HRESULT Result(std::uint32_t code) {
-    return static_cast<HRESULT>(code);
-}
+constexpr HRESULT Result(std::uint32_t code) { return static_cast<HRESULT>(code); }
 inline constexpr HRESULT DD_OK = 0;
 inline constexpr HRESULT DDERR_UNSUPPORTED = Result(0x80004001u);
 inline constexpr HRESULT DDERR_GENERIC = Result(0x80004005u);
@@ -39,9 +37,7 @@ inline constexpr HRESULT DDERR_INVALIDOBJECT = Result(0x88760082u);
 inline constexpr HRESULT DDERR_NOCLIPLIST = Result(0x887600CDu);
 inline constexpr HRESULT DDERR_NOPALETTEATTACHED = Result(0x8876023Cu);
 inline constexpr HRESULT DDERR_NOTPALETTIZED = Result(0x8876024Du);
-constexpr bool Failed(HRESULT r) {
-    return r < 0;
-}
+constexpr bool Failed(HRESULT r) { return r < 0; }
 
 // The largest surface a driver creates: 16,384 pixels per side and 64 Mi pixels in all.
 // Larger requests fail with DDERR_TOOBIGWIDTH, DDERR_TOOBIGHEIGHT or DDERR_TOOBIGSIZE and a
@@ -94,21 +90,21 @@ struct SurfaceDesc {
 };
 
 class DisplayPalette {
-  public:
+public:
     virtual ~DisplayPalette() = default;
     // The 256 entries the palette was made from.
     virtual const PaletteEntry* Entries() const = 0;
 };
 
 class DisplayClipper {
-  public:
+public:
     virtual ~DisplayClipper() = default;
     virtual HRESULT SetHWnd(WindowHandle window) = 0;
     virtual WindowHandle Window() const = 0;
 };
 
 class DisplaySurface {
-  public:
+public:
     virtual ~DisplaySurface() = default;  // Release
 
     // Locks the rectangle (null: all) and puts the pixel address into desc->surface.
@@ -137,7 +133,7 @@ class DisplaySurface {
 };
 
 class DisplayObject {
-  public:
+public:
     virtual ~DisplayObject() = default;  // Release
 
     virtual HRESULT SetCooperativeLevel(WindowHandle window, std::uint32_t flags) = 0;
@@ -154,7 +150,7 @@ class DisplayObject {
 };
 
 class DisplayDriver {
-  public:
+public:
     virtual ~DisplayDriver() = default;
     virtual HRESULT DirectDrawCreate(std::unique_ptr<DisplayObject>* object) = 0;
     // The bits per pixel of the display (GetDeviceCaps BITSPIXEL of a screen-compatible context).

@@ -14,15 +14,9 @@ using AcceleratorHandle = std::uintptr_t;
 
 // A colour 0x00BBGGRR: red in the low byte.
 using Colour = std::uint32_t;
-constexpr std::uint8_t RedOf(Colour c) {
-    return static_cast<std::uint8_t>(c & 0xFF);
-}
-constexpr std::uint8_t GreenOf(Colour c) {
-    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
-}
-constexpr std::uint8_t BlueOf(Colour c) {
-    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
-}
+constexpr std::uint8_t RedOf(Colour c) { return static_cast<std::uint8_t>(c & 0xFF); }
+constexpr std::uint8_t GreenOf(Colour c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
+constexpr std::uint8_t BlueOf(Colour c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
 constexpr Colour MakeColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
 }
