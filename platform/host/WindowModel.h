@@ -45,7 +45,7 @@ class WindowModel : public WindowHost {
     WindowModel& operator=(const WindowModel&) = delete;
 
     // The program's menus, accelerator tables and dialog templates.
-    void SetResources(const ResourceTables& tables);
+    void SetResources(const ResourceTables& tables) override;
     // A dialog template found before the program's own (kept by the caller for the model's life).
     void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     ThreadId MainThread() const { return mainThread_; }

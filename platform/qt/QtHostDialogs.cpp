@@ -24,8 +24,6 @@
 
 namespace kivo::platform::qt {
 
-using resources::ControlKind;
-
 namespace {
 const char* const kHandleProperty = "kivoHandle";
 
@@ -71,12 +69,12 @@ bool IsRadioKind(ControlKind k) {
     return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
 }
 
-bool TakesKeyboard(const resources::ControlTemplate& c) {
-    return (c.style & resources::kTabStop) || c.kind == ControlKind::Edit || IsButtonKind(c.kind);
+bool TakesKeyboard(const ControlTemplate& c) {
+    return (c.style & kTabStop) || c.kind == ControlKind::Edit || IsButtonKind(c.kind);
 }
 }  // namespace
 
-void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
+void QtWindowHost::AddDialogTemplate(const DialogTemplate* t) {
     std::lock_guard lock(mutex_);
     if (t) extraTemplates_[t->id] = t;
 }
@@ -85,13 +83,15 @@ void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
 
 std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
                                                                 DialogProc proc, bool modal) {
-    const resources::DialogTemplate* t = nullptr;
+    const DialogTemplate* t = nullptr;
     {
         std::lock_guard lock(mutex_);
         auto it = extraTemplates_.find(templateId);
-        if (it != extraTemplates_.end()) t = it->second;
+        if (it != extraTemplates_.end())
+            t = it->second;
+        else if (tables_.dialog)
+            t = tables_.dialog(templateId);
     }
-    if (!t) t = resources::FindDialog(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->handle = NewHandle();
@@ -101,18 +101,18 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     d->templateId = templateId;
     d->proc = std::move(proc);
     d->modal = modal;
-    d->foreground = (t->style & resources::kDlgForeground) != 0;
+    d->foreground = (t->style & kDlgForeground) != 0;
     std::uint32_t style = WS_POPUP;
-    if (t->style & resources::kDlgCaption) style |= WS_CAPTION;
-    if (t->style & resources::kDlgSysMenu) style |= WS_SYSMENU;
-    if (t->style & resources::kDlgThinBorder) style |= WS_BORDER;
-    if (t->style & resources::kDlgVisible) style |= WS_VISIBLE;
+    if (t->style & kDlgCaption) style |= WS_CAPTION;
+    if (t->style & kDlgSysMenu) style |= WS_SYSMENU;
+    if (t->style & kDlgThinBorder) style |= WS_BORDER;
+    if (t->style & kDlgVisible) style |= WS_VISIBLE;
     d->style = style;
-    d->exStyle = (t->style & resources::kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
+    d->exStyle = (t->style & kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
     d->noActivate = !modal && std::none_of(t->controls.begin(), t->controls.end(), TakesKeyboard);
     std::vector<std::shared_ptr<Record>> controls;
     bool haveDefault = false;
-    for (const resources::ControlTemplate& c : t->controls) {
+    for (const ControlTemplate& c : t->controls) {
         auto r = std::make_shared<Record>();
         r->handle = NewHandle();
         r->kind = Kind::Control;
@@ -138,8 +138,7 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     return d;
 }
 
-void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
-                                      const resources::DialogTemplate& t,
+void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const DialogTemplate& t,
                                       const std::vector<std::shared_ptr<Record>>& controls) {
     auto ownerRecord = Find(d->parent);
     QWidget* ownerWidget = ownerRecord ? ownerRecord->widget.data() : nullptr;
@@ -176,7 +175,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     const int top = d->clientTop;
     w->setFixedSize(size.right, size.bottom + top);
     ApplyWindowFlags(d);
-    if (((t.style & resources::kDlgThinBorder) && !(t.style & resources::kDlgCaption)) || top > 0) {
+    if (((t.style & kDlgThinBorder) && !(t.style & kDlgCaption)) || top > 0) {
         auto* border = new QFrame(w);
         border->setFrameShape(QFrame::Box);
         border->setGeometry(0, 0, size.right, size.bottom + top);
@@ -186,7 +185,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     ControlKind groupKind = ControlKind::StaticText;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const auto& r = controls[i];
-        const resources::ControlTemplate& c = t.controls[i];
+        const ControlTemplate& c = t.controls[i];
         const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
         const Rect g = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
         QWidget* cw = nullptr;
@@ -214,11 +213,11 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             }
             case ControlKind::Edit: {
                 auto* e = new QLineEdit(w);
-                if (c.style & resources::kDigitsOnly)
+                if (c.style & kDigitsOnly)
                     e->setValidator(
                         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-                if (c.style & resources::kCentred) e->setAlignment(Qt::AlignCenter);
-                e->setFrame((c.style & resources::kBorder) != 0);
+                if (c.style & kCentred) e->setAlignment(Qt::AlignCenter);
+                e->setFrame((c.style & kBorder) != 0);
                 QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
                     PostInput(r->parent, WM_COMMAND,
                               MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
@@ -230,9 +229,9 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             case ControlKind::StaticText: {
                 auto* l = new QLabel(text, w);
                 l->setWordWrap(true);
-                l->setAlignment((c.style & resources::kCentred) ? Qt::AlignHCenter | Qt::AlignTop
-                                                                : Qt::AlignLeft | Qt::AlignTop);
-                if (c.style & resources::kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+                l->setAlignment((c.style & kCentred) ? Qt::AlignHCenter | Qt::AlignTop
+                                                     : Qt::AlignLeft | Qt::AlignTop);
+                if (c.style & kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
                 cw = l;
                 break;
             }
@@ -269,7 +268,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
         cw->setGeometry(g.left, g.top + top, g.right - g.left, g.bottom - g.top);
         if (cw->font().pointSizeF() > 0) FitTextToControl(cw, text, c.kind);
         cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        cw->setFocusPolicy((c.style & resources::kTabStop) || c.kind == ControlKind::Edit ||
+        cw->setFocusPolicy((c.style & kTabStop) || c.kind == ControlKind::Edit ||
                                    IsButtonKind(c.kind)
                                ? Qt::StrongFocus
                                : Qt::NoFocus);
@@ -278,7 +277,7 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             cw->setMouseTracking(true);
         r->widget = cw;
         if (IsRadioKind(c.kind)) {
-            if (!group || groupKind != c.kind || (c.style & resources::kGroupStart)) {
+            if (!group || groupKind != c.kind || (c.style & kGroupStart)) {
                 group = new QButtonGroup(w);
                 group->setExclusive(true);
                 groupKind = c.kind;
@@ -312,7 +311,7 @@ void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t pa
     for (WindowHandle c : d->controls) {
         auto r = Find(c);
         if (!r) continue;
-        if (r->controlStyle & resources::kTabStop || r->controlKind == ControlKind::Edit ||
+        if (r->controlStyle & kTabStop || r->controlKind == ControlKind::Edit ||
             IsButtonKind(r->controlKind)) {
             focus = c;
             break;

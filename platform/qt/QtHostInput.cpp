@@ -47,9 +47,9 @@ void QtWindowHost::RemoveInputFilter() {
 
 namespace {
 
-bool IsStatic(resources::ControlKind k) {
-    return k == resources::ControlKind::StaticText || k == resources::ControlKind::StaticIcon ||
-           k == resources::ControlKind::StaticFrame || k == resources::ControlKind::GroupBox;
+bool IsStatic(ControlKind k) {
+    return k == ControlKind::StaticText || k == ControlKind::StaticIcon ||
+           k == ControlKind::StaticFrame || k == ControlKind::GroupBox;
 }
 
 QStringList LocalFiles(const QMimeData* data) {
@@ -218,7 +218,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
     const bool isStatic = r->kind == Kind::Control && IsStatic(r->controlKind);
     if (r->kind == Kind::Control && !isStatic) return false;
     lastMouseWidget_[top->owner] = w;
-    if (isStatic && (r->controlStyle & resources::kNotify)) {
+    if (isStatic && (r->controlStyle & kNotify)) {
         if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
             PostInput(top->handle, WM_COMMAND,
                       MakeWParam(static_cast<std::uint32_t>(r->id), STN_CLICKED),
@@ -242,7 +242,7 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
         std::lock_guard lock(mutex_);
         auto it = accelerators_.find(table);
         if (it != accelerators_.end())
-            for (const resources::Accelerator& a : it->second)
+            for (const Accelerator& a : it->second)
                 if (a.key == vk && a.modifiers == mods) {
                     command = a.command;
                     break;
@@ -271,7 +271,7 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
         return true;
     }
     // Dialogs: Enter presses the focused push button or the default one, Escape is Cancel.
-    if (event->type() != QEvent::KeyPress || (mods & ~resources::kAccelShift)) return false;
+    if (event->type() != QEvent::KeyPress || (mods & ~kAccelShift)) return false;
     int id = 0;
     if (vk == VK_RETURN) {
         id = top->defaultId;
