@@ -24,9 +24,13 @@
 #include "platform/host/Templates.h"
 
 class QWidget;
+class QFont;
 class QMenu;
 class QMenuBar;
 class QEvent;
+class QDropEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QAction;
 
 namespace kivo::platform::qt {
@@ -205,6 +209,11 @@ class QtWindowHost : public WindowHost {
                                         bool modal);
     void BuildDialogWidgets(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                             const std::vector<std::shared_ptr<Record>>& controls);
+    QWidget* MakeDialogWidget(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
+                              const QFont& font, const Rect& size);
+    // A control's place, font fit, focus, picture and the messages its widget posts.
+    void WireControl(const std::shared_ptr<Record>& dialog, const std::shared_ptr<Record>& control,
+                     const ControlTemplate& c, QWidget* widget, const Rect& g);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
 
@@ -244,6 +253,11 @@ class QtWindowHost : public WindowHost {
 
     // Input, GUI thread.
     bool FilterEvent(QObject* watched, QEvent* event);
+    void OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* widget);
+    bool OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop);
+    bool OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel);
+    bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,
+                 QWidget* widget, QMouseEvent* event);
     bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
     Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
 
