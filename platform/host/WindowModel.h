@@ -226,6 +226,7 @@ class WindowModel : public WindowHost {
     const DialogTemplate* TemplateFor(int templateId);
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
                                         bool modal);
+    // Gives the dialog and its controls their handles and records, and publishes them together.
     void AddControls(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                      DialogBaseUnits base);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
