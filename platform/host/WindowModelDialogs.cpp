@@ -238,21 +238,6 @@ int WindowModel::GetDlgCtrlID(WindowHandle control) {
     return r && r->kind == Kind::Control ? r->id : 0;
 }
 
-std::int32_t WindowModel::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
-    std::string text;
-    if (!GetDlgItemText(dialog, id, &text)) {
-        if (ok) *ok = false;
-        return 0;
-    }
-    return ParseDialogInt(text, isSigned, ok);
-}
-
-bool WindowModel::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
-    const std::string text =
-        isSigned ? std::to_string(value) : std::to_string(static_cast<std::uint32_t>(value));
-    return SetDlgItemText(dialog, id, text.c_str());
-}
-
 bool WindowModel::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {
     auto r = FindControl(dialog, id);
     if (!r) return false;

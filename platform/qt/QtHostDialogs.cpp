@@ -481,21 +481,6 @@ bool QtWindowHost::CheckedOnGui(const std::shared_ptr<Record>& r) {
     return b && b->isChecked();
 }
 
-std::int32_t QtWindowHost::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
-    std::string text;
-    if (!GetDlgItemText(dialog, id, &text)) {
-        if (ok) *ok = false;
-        return 0;
-    }
-    return ParseDialogInt(text, isSigned, ok);
-}
-
-bool QtWindowHost::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
-    const std::string text =
-        isSigned ? std::to_string(value) : std::to_string(static_cast<std::uint32_t>(value));
-    return SetDlgItemText(dialog, id, text.c_str());
-}
-
 bool QtWindowHost::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {
     auto r = FindControl(dialog, id);
     if (!r) return false;

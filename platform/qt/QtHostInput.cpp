@@ -178,12 +178,7 @@ bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* d
     }
     std::vector<std::string> paths;
     for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
-    std::uintptr_t handle;
-    {
-        std::lock_guard lock(mutex_);
-        handle = nextDrop_++;
-        drops_[handle] = std::move(paths);
-    }
+    const DropHandle handle = AddDrop(std::move(paths));
     if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
     drop->acceptProposedAction();
     return true;
