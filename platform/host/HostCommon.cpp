@@ -1,8 +1,52 @@
 #include "platform/host/HostCommon.h"
 
 #include "platform/host/DialogUnits.h"
+#include "platform/host/WindowModel.h"
 
 namespace kivo::platform::host {
+
+// ---- Resources ------------------------------------------------------------------------------
+
+void HostCommon::SetResources(const ResourceTables& tables) {
+    {
+        std::lock_guard lock(mutex_);
+        tables_ = tables;
+    }
+    menus_.SetTemplates(tables.menu);
+}
+
+void HostCommon::AddDialogTemplate(const DialogTemplate* t) {
+    std::lock_guard lock(mutex_);
+    if (t) extraTemplates_[t->id] = t;
+}
+
+const DialogTemplate* HostCommon::DialogTemplateFor(int templateId) {
+    std::lock_guard lock(mutex_);
+    auto it = extraTemplates_.find(templateId);
+    if (it != extraTemplates_.end()) return it->second;
+    return tables_.dialog ? tables_.dialog(templateId) : nullptr;
+}
+
+AcceleratorHandle HostCommon::LoadAccelerators(int resourceId) {
+    std::lock_guard lock(mutex_);
+    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
+    if (!t) return 0;
+    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
+    accelerators_[h].assign(t->entries.begin(), t->entries.end());
+    return h;
+}
+
+bool HostCommon::IsAcceleratorTable(AcceleratorHandle table) {
+    std::lock_guard lock(mutex_);
+    return accelerators_.count(table) != 0;
+}
+
+int HostCommon::AcceleratorCommand(AcceleratorHandle table, std::uint32_t vk,
+                                   std::uint32_t modifiers) {
+    std::lock_guard lock(mutex_);
+    auto it = accelerators_.find(table);
+    return it == accelerators_.end() ? -1 : FindAccelerator(it->second, vk, modifiers);
+}
 
 // ---- Menus ----------------------------------------------------------------------------------
 

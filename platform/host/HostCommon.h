@@ -1,6 +1,7 @@
-// What every window host backend does alike: the menu model and the menu calls on it, dropped
-// files, the cursor clip and the cursor handles, and dialog numbers read and written through a
-// backend's control text.
+// What every window host backend does alike: the program's resource tables (dialog templates,
+// menus, accelerator tables), the menu model and the menu calls on it, dropped files, the cursor
+// clip and the cursor handles, and dialog numbers read and written through a backend's control
+// text.
 #pragma once
 
 #include <mutex>
@@ -16,6 +17,11 @@ namespace kivo::platform::host {
 
 class HostCommon : public WindowHost {
   public:
+    void SetResources(const ResourceTables& tables) override;
+    // A dialog template found before the program's own (kept by the caller for the host's life).
+    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
+    AcceleratorHandle LoadAccelerators(int resourceId) override;
+
     MenuHandle LoadMenu(int resourceId) override;
     MenuHandle CreateMenu() override;
     MenuHandle CreatePopupMenu() override;
@@ -47,6 +53,12 @@ class HostCommon : public WindowHost {
     CursorHandle LoadCursor(int resourceId) override;
 
   protected:
+    // The template of a dialog, or null.
+    const DialogTemplate* DialogTemplateFor(int templateId);
+    bool IsAcceleratorTable(AcceleratorHandle table);
+    // The command of a key with modifiers (kAccelControl ...) in a loaded table, or -1.
+    int AcceleratorCommand(AcceleratorHandle table, std::uint32_t vk, std::uint32_t modifiers);
+
     static constexpr CursorHandle kArrowCursor = 1;
     static constexpr CursorHandle kLinkCursor = 2;
 
@@ -57,6 +69,9 @@ class HostCommon : public WindowHost {
 
   private:
     std::mutex mutex_;  // guards the tables below
+    ResourceTables tables_;
+    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
+    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
     std::unordered_map<DropHandle, std::vector<std::string>> drops_;
     DropHandle nextDrop_ = 1;
     std::optional<Rect> clip_;

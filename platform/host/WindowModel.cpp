@@ -49,14 +49,6 @@ WindowModel::~WindowModel() {
     windows_.clear();
 }
 
-void WindowModel::SetResources(const ResourceTables& tables) {
-    {
-        std::lock_guard lock(mutex_);
-        tables_ = tables;
-    }
-    menus_.SetTemplates(tables.menu);
-}
-
 std::shared_ptr<WindowModel::Record> WindowModel::Find(WindowHandle window) {
     std::lock_guard lock(mutex_);
     auto it = windows_.find(window);
@@ -595,22 +587,10 @@ std::optional<WindowModel::Popup> WindowModel::LastPopup() {
 
 // ---- Accelerators ---------------------------------------------------------------------------
 
-AcceleratorHandle WindowModel::LoadAccelerators(int resourceId) {
-    std::lock_guard lock(mutex_);
-    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
-    if (!t) return 0;
-    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
-    accelerators_[h].assign(t->entries.begin(), t->entries.end());
-    return h;
-}
-
 bool WindowModel::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
     auto r = Find(window);
     if (!r || r->kind == Kind::Control) return false;
-    {
-        std::lock_guard lock(mutex_);
-        if (table && !accelerators_.count(table)) return false;
-    }
+    if (table && !IsAcceleratorTable(table)) return false;
     r->accel = table;
     return true;
 }
@@ -715,11 +695,8 @@ bool WindowModel::UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t m
     auto top = TopOf(Find(window));
     if (!top || top->destroying || !top->enabled || !vk) return false;
     int command = -1;
-    if (const AcceleratorHandle table = top->accel) {
-        std::lock_guard lock(mutex_);
-        auto it = accelerators_.find(table);
-        if (it != accelerators_.end()) command = FindAccelerator(it->second, vk, modifiers);
-    }
+    if (const AcceleratorHandle table = top->accel)
+        command = AcceleratorCommand(table, vk, modifiers);
     if (command >= 0) {
         if (up) return true;
         return PostInput(top->handle, WM_COMMAND,

@@ -45,10 +45,6 @@ class WindowModel : public HostCommon {
     WindowModel(const WindowModel&) = delete;
     WindowModel& operator=(const WindowModel&) = delete;
 
-    // The program's menus, accelerator tables and dialog templates.
-    void SetResources(const ResourceTables& tables) override;
-    // A dialog template found before the program's own (kept by the caller for the model's life).
-    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     ThreadId MainThread() const { return mainThread_; }
 
     // ---- WindowHost ----
@@ -95,7 +91,6 @@ class WindowModel : public HostCommon {
     bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
     bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
                               const Message& message) override;
-    AcceleratorHandle LoadAccelerators(int resourceId) override;
     bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
@@ -199,7 +194,6 @@ class WindowModel : public HostCommon {
     void RouteOnMain(const Message& message);
 
     // Dialogs.
-    const DialogTemplate* TemplateFor(int templateId);
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
                                         bool modal);
     // Gives the dialog and its controls their handles and records, and publishes them together.
@@ -219,9 +213,6 @@ class WindowModel : public HostCommon {
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::vector<WindowHandle> order_;  // top-level windows and dialogs, oldest first
     std::map<std::string, WindowClass> classes_;
-    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
-    ResourceTables tables_;
-    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
     std::optional<Popup> popup_;
     Point cursorPos_;
     CursorHandle cursor_ = 0;

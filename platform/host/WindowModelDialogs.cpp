@@ -9,18 +9,6 @@
 
 namespace kivo::platform::host {
 
-void WindowModel::AddDialogTemplate(const DialogTemplate* t) {
-    std::lock_guard lock(mutex_);
-    if (t) extraTemplates_[t->id] = t;
-}
-
-const DialogTemplate* WindowModel::TemplateFor(int templateId) {
-    std::lock_guard lock(mutex_);
-    auto it = extraTemplates_.find(templateId);
-    if (it != extraTemplates_.end()) return it->second;
-    return tables_.dialog ? tables_.dialog(templateId) : nullptr;
-}
-
 // ---- Building -------------------------------------------------------------------------------
 
 namespace {
@@ -38,7 +26,7 @@ std::uint32_t DialogStyle(const DialogTemplate& t) {
 
 std::shared_ptr<WindowModel::Record> WindowModel::BuildDialog(int templateId, WindowHandle owner,
                                                               DialogProc proc, bool modal) {
-    const DialogTemplate* t = TemplateFor(templateId);
+    const DialogTemplate* t = DialogTemplateFor(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->kind = Kind::Dialog;

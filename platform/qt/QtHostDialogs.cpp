@@ -70,24 +70,11 @@ bool TakesKeyboard(const ControlTemplate& c) {
 }
 }  // namespace
 
-void QtWindowHost::AddDialogTemplate(const DialogTemplate* t) {
-    std::lock_guard lock(mutex_);
-    if (t) extraTemplates_[t->id] = t;
-}
-
 // ---- Building -------------------------------------------------------------------------------
 
 std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
                                                                 DialogProc proc, bool modal) {
-    const DialogTemplate* t = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = extraTemplates_.find(templateId);
-        if (it != extraTemplates_.end())
-            t = it->second;
-        else if (tables_.dialog)
-            t = tables_.dialog(templateId);
-    }
+    const DialogTemplate* t = DialogTemplateFor(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->handle = NewHandle();

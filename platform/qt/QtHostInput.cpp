@@ -241,11 +241,8 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
     const std::uint32_t vk = VirtualKeyOf(ke->key());
     const std::uint32_t mods = AcceleratorModifiers(ke->modifiers());
     int command = -1;
-    if (const AcceleratorHandle table = top->accel; table && vk) {
-        std::lock_guard lock(mutex_);
-        auto it = accelerators_.find(table);
-        if (it != accelerators_.end()) command = host::FindAccelerator(it->second, vk, mods);
-    }
+    if (const AcceleratorHandle table = top->accel; table && vk)
+        command = AcceleratorCommand(table, vk, mods);
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys that become commands are kept from Qt's own shortcuts.
         if (command < 0) return false;

@@ -222,22 +222,10 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
 
 // ---- Accelerators -------------------------------------------------------------------------
 
-AcceleratorHandle QtWindowHost::LoadAccelerators(int resourceId) {
-    std::lock_guard lock(mutex_);
-    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
-    if (!t) return 0;
-    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
-    accelerators_[h].assign(t->entries.begin(), t->entries.end());
-    return h;
-}
-
 bool QtWindowHost::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
     auto r = Find(window);
     if (!r || r->kind == Kind::Control) return false;
-    {
-        std::lock_guard lock(mutex_);
-        if (table && !accelerators_.count(table)) return false;
-    }
+    if (table && !IsAcceleratorTable(table)) return false;
     r->accel = table;
     return true;
 }

@@ -72,7 +72,6 @@ class QtWindowHost : public host::HostCommon {
     bool SetMenu(WindowHandle window, MenuHandle menu) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
-    void SetResources(const ResourceTables& tables) override;
     bool RegisterClass(const WindowClass& windowClass) override;
     WindowHandle CreateWindowEx(const CreateParams& params) override;
     bool DestroyWindow(WindowHandle window) override;
@@ -102,7 +101,6 @@ class QtWindowHost : public host::HostCommon {
     bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
     bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
                               const Message& message) override;
-    AcceleratorHandle LoadAccelerators(int resourceId) override;
     bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
@@ -142,8 +140,6 @@ class QtWindowHost : public host::HostCommon {
     bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) override;
 
     // ---- For tests and the GUI side ----
-    // A dialog template found before the program's own (kept by the caller for the host's life).
-    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     // The top-level widget of a window or dialog, or a control's widget (GUI thread only).
     QWidget* WidgetOf(WindowHandle window);
     // The handle of the window a widget belongs to (the nearest one up its parents).
@@ -240,9 +236,6 @@ class QtWindowHost : public host::HostCommon {
     std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::map<std::string, WindowClass> classes_;
-    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
-    ResourceTables tables_;
-    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
     WindowHandle nextHandle_ = 0x10000;
     std::function<void(const Message&)> threadHandler_;
     std::vector<Message> pendingThreadMessages_;
