@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgramResources.h"
 #include "platform/WindowHost.h"
 #include "platform/memory/MemorySettings.h"
 #include "platform/qt/GuiCall.h"
@@ -29,6 +30,7 @@ class GuiSide {
   public:
     explicit GuiSide(const std::function<void(platform::qt::QtWindowHost&)>& registerClasses) {
         host_ = std::make_unique<platform::qt::QtWindowHost>();
+        host_->SetResources(ProgramResources());
         platform::InstallHost(host_.get());
         display_ = std::make_unique<platform::qt::QtDisplayDriver>();
         platform::InstallDisplay(display_.get());
