@@ -31,35 +31,10 @@
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/HostDriving.h"
 #include "tests/support/TableRun.h"
 
 namespace kivo::test {
-
-// The check mark of a menu item found by command id in the popups of a menu bar.
-inline std::optional<bool> MenuChecked(platform::MenuHandle bar, int id) {
-    auto& host = GuiHost();
-    const int popups = host.GetMenuItemCount(bar);
-    for (int p = 0; p < popups; ++p) {
-        const platform::MenuHandle popup = host.GetSubMenu(bar, p);
-        for (int i = 0; i < host.GetMenuItemCount(popup); ++i) {
-            platform::MenuItemInfo info;
-            if (host.GetMenuItemInfo(popup, i, &info) && info.id == id)
-                return (info.flags & platform::MF_CHECKED) != 0;
-        }
-    }
-    return std::nullopt;
-}
-
-// The items of a menu: (id, text).
-inline std::vector<std::pair<int, std::string>> MenuItems(platform::MenuHandle menu) {
-    std::vector<std::pair<int, std::string>> items;
-    auto& host = GuiHost();
-    for (int i = 0; i < host.GetMenuItemCount(menu); ++i) {
-        platform::MenuItemInfo info;
-        if (host.GetMenuItemInfo(menu, i, &info)) items.emplace_back(info.id, info.text);
-    }
-    return items;
-}
 
 // The latest frame shown in a window, as 0xRRGGBB pixels.
 inline QImage LatestPicture(platform::WindowHandle window) {
@@ -74,7 +49,7 @@ inline std::uint64_t FramesShown(platform::WindowHandle window) {
 
 // Posts a menu command to a game's window, as a click in its menu does.
 inline void PostCommand(Game* game, int id) {
-    GuiHost().PostMessage(game->Window, platform::WM_COMMAND, static_cast<std::uintptr_t>(id), 0);
+    PostCommand(game->Window, id);
 }
 
 // The visible top-level window with this title, if any.
