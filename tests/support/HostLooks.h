@@ -1,9 +1,11 @@
-// What the run's host shows of its windows, for the logic tests: the latest frame presented
-// into a window, the visible windows by title, the pointer's clip. Defined beside the host's
-// side of the run (HostRun.h).
+// What the run's host shows of its windows and the player's hand on its controls, for the logic
+// tests: the latest frame presented into a window, the visible windows by title, the pointer's
+// clip, and clicks, typing and keys on a dialog's controls. Defined beside the host's side of
+// the run (HostRun.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,5 +25,21 @@ int VisibleWindowsTitled(const std::string& title);
 
 // The screen rectangle the pointer is kept in, if any.
 std::optional<platform::Rect> CursorClip();
+
+// The box over a single-size frame of a window where the host shows the paused hint, or an
+// empty rectangle when it shows none.
+platform::Rect HintArea(platform::WindowHandle window);
+
+// A click on a dialog's control, as the player's: a check box or radio button changes its check
+// as it does under the pointer, then the control notifies its dialog.
+bool ClickControl(platform::WindowHandle dialog, int control);
+// The control's text replaced, as the player types it.
+bool TypeInto(platform::WindowHandle dialog, int control, const std::string& text);
+// A key pressed and released while the control has the keyboard (vk a virtual-key code).
+bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk);
+
+// Runs act once, on the main thread, as soon as a window with this title shows: also while the
+// main thread is inside a modal dialog's loop.
+void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act);
 
 }  // namespace kivo::test

@@ -1,7 +1,12 @@
 // What the Qt host shows of its windows, for logic tests run on it: the latest frame of a
 // window's picture, the visible top-level widgets by title, the pointer's clip.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/qt/QtWindowHost.h"
@@ -53,6 +58,63 @@ int VisibleWindowsTitled(const std::string& title) {
 
 std::optional<platform::Rect> CursorClip() {
     return Qt().CursorClip();
+}
+
+platform::Rect HintArea(platform::WindowHandle window) {
+    auto sink = platform::qt::SinkFor(window);
+    const QImage frame = sink ? sink->LatestFrame() : QImage();
+    if (!sink || frame.isNull() || sink->Hint().empty()) return {};
+    const QRect box = platform::qt::HintBox(frame.size(), 1, sink->Hint());
+    return {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+}
+
+bool ClickControl(platform::WindowHandle dialog, int control) {
+    QWidget* w = Qt().WidgetOf(Qt().GetDlgItem(dialog, control));
+    if (!w) return false;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    return true;
+}
+
+bool TypeInto(platform::WindowHandle dialog, int control, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(Qt().WidgetOf(Qt().GetDlgItem(dialog, control)));
+    if (!edit) return false;
+    edit->setText(QString::fromStdString(text));
+    return true;
+}
+
+bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk) {
+    QWidget* w = Qt().WidgetOf(Qt().GetDlgItem(dialog, control));
+    if (!w) return false;
+    Qt::Key key = Qt::Key_unknown;
+    switch (vk) {
+        case platform::VK_RETURN:
+            key = Qt::Key_Return;
+            break;
+        case platform::VK_ESCAPE:
+            key = Qt::Key_Escape;
+            break;
+        case platform::VK_SPACE:
+            key = Qt::Key_Space;
+            break;
+        default:
+            if (platform::VirtualKeyToChar(vk)) key = static_cast<Qt::Key>(vk);
+    }
+    if (key == Qt::Key_unknown) return false;
+    w->setFocus();
+    QTest::keyClick(w, key);
+    return true;
+}
+
+void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
+        const platform::WindowHandle window = VisibleWindowTitled(title);
+        if (!window) return;
+        timer->stop();
+        timer->deleteLater();
+        act(window);
+    });
+    timer->start(20);
 }
 
 }  // namespace kivo::test
