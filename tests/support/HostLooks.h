@@ -35,8 +35,18 @@ platform::Rect HintArea(platform::WindowHandle window);
 bool ClickControl(platform::WindowHandle dialog, int control);
 // The control's text replaced, as the player types it.
 bool TypeInto(platform::WindowHandle dialog, int control, const std::string& text);
-// A key pressed and released while the control has the keyboard (vk a virtual-key code).
+// A key pressed and released while the control has the keyboard (vk a virtual-key code); control
+// 0 is the dialog itself.
 bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk);
+// A press and release of the left button at a point of a control (its own coordinates), with the
+// pointer there.
+bool ClickControlAt(platform::WindowHandle dialog, int control, platform::Point at);
+// The control's size on the screen.
+platform::Point ControlSize(platform::WindowHandle dialog, int control);
+// The player closes a window (a dialog's close box).
+bool CloseByPlayer(platform::WindowHandle window);
+// The text shown while the pointer rests on a window or control.
+std::string ToolTipOf(platform::WindowHandle window);
 
 // Runs act once, on the main thread, as soon as a window with this title shows: also while the
 // main thread is inside a modal dialog's loop.

@@ -2,6 +2,7 @@
 // window's picture, the visible top-level widgets by title, the pointer's clip.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -68,22 +69,29 @@ platform::Rect HintArea(platform::WindowHandle window) {
     return {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
 }
 
+// The player acts on what the screen shows: the GUI side first carries out what game threads
+// asked of it (a control enabled, a text set) before the widget is touched.
+QWidget* ShownControl(platform::WindowHandle dialog, int control) {
+    HostCatchUp();
+    return Qt().WidgetOf(control ? Qt().GetDlgItem(dialog, control) : dialog);
+}
+
 bool ClickControl(platform::WindowHandle dialog, int control) {
-    QWidget* w = Qt().WidgetOf(Qt().GetDlgItem(dialog, control));
+    QWidget* w = ShownControl(dialog, control);
     if (!w) return false;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QTest::mouseClick(w, Qt::LeftButton);
     return true;
 }
 
 bool TypeInto(platform::WindowHandle dialog, int control, const std::string& text) {
-    auto* edit = qobject_cast<QLineEdit*>(Qt().WidgetOf(Qt().GetDlgItem(dialog, control)));
+    auto* edit = qobject_cast<QLineEdit*>(ShownControl(dialog, control));
     if (!edit) return false;
     edit->setText(QString::fromStdString(text));
     return true;
 }
 
 bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk) {
-    QWidget* w = Qt().WidgetOf(Qt().GetDlgItem(dialog, control));
+    QWidget* w = ShownControl(dialog, control);
     if (!w) return false;
     Qt::Key key = Qt::Key_unknown;
     switch (vk) {
@@ -100,9 +108,35 @@ bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk) {
             if (platform::VirtualKeyToChar(vk)) key = static_cast<Qt::Key>(vk);
     }
     if (key == Qt::Key_unknown) return false;
-    w->setFocus();
+    if (control) w->setFocus();
     QTest::keyClick(w, key);
     return true;
+}
+
+bool ClickControlAt(platform::WindowHandle dialog, int control, platform::Point at) {
+    QWidget* w = ShownControl(dialog, control);
+    if (!w) return false;
+    const QPoint local(at.x, at.y);
+    QCursor::setPos(w->mapToGlobal(local));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, local);
+    return true;
+}
+
+platform::Point ControlSize(platform::WindowHandle dialog, int control) {
+    QWidget* w = Qt().WidgetOf(Qt().GetDlgItem(dialog, control));
+    return w ? platform::Point{w->width(), w->height()} : platform::Point{};
+}
+
+bool CloseByPlayer(platform::WindowHandle window) {
+    QWidget* w = Qt().WidgetOf(window);
+    if (!w) return false;
+    w->close();
+    return true;
+}
+
+std::string ToolTipOf(platform::WindowHandle window) {
+    QWidget* w = Qt().WidgetOf(window);
+    return w ? w->toolTip().toStdString() : std::string();
 }
 
 void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act) {
