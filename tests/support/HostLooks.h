@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Types.h"
 #include "tests/support/Picture.h"
@@ -18,6 +19,9 @@ namespace kivo::test {
 // have been.
 Picture LatestPicture(platform::WindowHandle window);
 std::uint64_t FramesShown(platform::WindowHandle window);
+
+// Whether a window is showing.
+bool WindowShown(platform::WindowHandle window);
 
 // Visible top-level windows (dialogs included) with this title.
 platform::WindowHandle VisibleWindowTitled(const std::string& title);
@@ -47,6 +51,15 @@ platform::Point ControlSize(platform::WindowHandle dialog, int control);
 bool CloseByPlayer(platform::WindowHandle window);
 // The text shown while the pointer rests on a window or control.
 std::string ToolTipOf(platform::WindowHandle window);
+
+// Whether a popup menu shown with TrackPopupMenu is showing; closes it as the player would
+// (Escape), choosing nothing.
+bool MenuShown(platform::MenuHandle menu);
+void DismissMenu(platform::MenuHandle menu);
+
+// Files dropped on a window, as the player drops them from a file manager; false when the window
+// takes no files.
+bool DropFiles(platform::WindowHandle window, const std::vector<std::string>& paths);
 
 // Runs act once, on the main thread, as soon as a window with this title shows: also while the
 // main thread is inside a modal dialog's loop.

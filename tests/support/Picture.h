@@ -8,8 +8,10 @@
 namespace kivo::test {
 
 struct PictureSize {
-    int width = 0;
-    int height = 0;
+    int w = 0;
+    int h = 0;
+    int width() const { return w; }
+    int height() const { return h; }
     bool operator==(const PictureSize&) const = default;
 };
 

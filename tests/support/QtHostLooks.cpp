@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/qt/QtWindowHost.h"
@@ -40,6 +43,11 @@ Picture LatestPicture(platform::WindowHandle window) {
 std::uint64_t FramesShown(platform::WindowHandle window) {
     auto sink = platform::qt::SinkFor(window);
     return sink ? sink->FrameCount() : 0;
+}
+
+bool WindowShown(platform::WindowHandle window) {
+    QWidget* w = Qt().WidgetOf(window);
+    return w && w->isVisible();
 }
 
 platform::WindowHandle VisibleWindowTitled(const std::string& title) {
@@ -137,6 +145,30 @@ bool CloseByPlayer(platform::WindowHandle window) {
 std::string ToolTipOf(platform::WindowHandle window) {
     QWidget* w = Qt().WidgetOf(window);
     return w ? w->toolTip().toStdString() : std::string();
+}
+
+bool MenuShown(platform::MenuHandle menu) {
+    QMenu* m = Qt().QtMenuOf(menu);
+    return m && m->isVisible();
+}
+
+void DismissMenu(platform::MenuHandle menu) {
+    if (QMenu* m = Qt().QtMenuOf(menu)) m->hide();
+}
+
+bool DropFiles(platform::WindowHandle window, const std::vector<std::string>& paths) {
+    QWidget* w = Qt().WidgetOf(window);
+    if (!w) return false;
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    return true;
 }
 
 void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act) {
