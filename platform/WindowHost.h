@@ -1,22 +1,20 @@
 // The window host: everything visible that the system asks of the windowing system.
-// A backend (Qt, or a recording one in tests) implements it; the system reaches the installed
-// one through Host(). Without an installed backend, a console host answers.
+// A backend (Qt, memory, or a recording one in tests) implements it; the system reaches the
+// installed one through Host() (InstalledHost.h). Without an installed backend, a console host
+// answers.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "platform/AutoAnswers.h"
 #include "platform/Messages.h"
 #include "platform/Types.h"
+#include "platform/WindowConstants.h"
 
 namespace kivo::platform {
 
@@ -31,44 +29,6 @@ using WindowProc =
     std::function<std::intptr_t(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t)>;
 using DialogProc = WindowProc;
 
-// Window styles (the original platform's values).
-inline constexpr std::uint32_t WS_POPUP = 0x80000000;
-inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
-inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
-inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
-inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
-inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
-inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008;
-inline constexpr std::uint32_t WS_EX_ACCEPTFILES = 0x00000010;
-inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
-inline constexpr std::uint32_t WS_EX_WINDOWEDGE = 0x00000100;
-inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
-inline constexpr std::int32_t CW_USEDEFAULT = static_cast<std::int32_t>(0x80000000);
-
-// ShowWindow commands.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_SHOWMINNOACTIVE = 7;
-inline constexpr int SW_SHOWNA = 8;
-inline constexpr int SW_RESTORE = 9;
-inline constexpr int SW_SHOWDEFAULT = 10;
-
-// SetWindowPos flags and insert-after values.
-inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
-inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
-inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
-inline constexpr std::uint32_t SWP_NOACTIVATE = 0x0010;
-inline constexpr WindowHandle HWND_TOP = 0;
-inline constexpr WindowHandle HWND_TOPMOST = static_cast<WindowHandle>(-1);
-inline constexpr WindowHandle HWND_NOTOPMOST = static_cast<WindowHandle>(-2);
-
 // The window-position record of WM_WINDOWPOSCHANGING (lParam points at it).
 struct WindowPos {
     WindowHandle window = kNoWindow;
@@ -80,72 +40,6 @@ struct WindowPos {
     std::uint32_t flags = 0;
 };
 
-// Window data slots: slot 0 of a window (the class's one pointer); the dialog's user slot.
-inline constexpr int GWLP_USERDATA0 = 0;
-inline constexpr int DWLP_USER = 8;
-
-// Key state in the wParam of mouse messages.
-inline constexpr std::uintptr_t MK_LBUTTON = 0x0001;
-inline constexpr std::uintptr_t MK_RBUTTON = 0x0002;
-inline constexpr std::uintptr_t MK_SHIFT = 0x0004;
-inline constexpr std::uintptr_t MK_CONTROL = 0x0008;
-inline constexpr std::uintptr_t MK_MBUTTON = 0x0010;
-// Bits of the lParam of key messages.
-inline constexpr std::intptr_t kKeyRepeatBit = std::intptr_t{1} << 30;  // was already down
-inline constexpr std::intptr_t kKeyUpBit = std::intptr_t{1} << 31;      // being released
-
-// Virtual-key codes.
-inline constexpr std::uint32_t VK_BACK = 0x08;
-inline constexpr std::uint32_t VK_TAB = 0x09;
-inline constexpr std::uint32_t VK_RETURN = 0x0D;
-inline constexpr std::uint32_t VK_SHIFT = 0x10;
-inline constexpr std::uint32_t VK_CONTROL = 0x11;
-inline constexpr std::uint32_t VK_MENU = 0x12;  // Alt
-inline constexpr std::uint32_t VK_PAUSE = 0x13;
-inline constexpr std::uint32_t VK_ESCAPE = 0x1B;
-inline constexpr std::uint32_t VK_SPACE = 0x20;
-inline constexpr std::uint32_t VK_PRIOR = 0x21;
-inline constexpr std::uint32_t VK_NEXT = 0x22;
-inline constexpr std::uint32_t VK_END = 0x23;
-inline constexpr std::uint32_t VK_HOME = 0x24;
-inline constexpr std::uint32_t VK_LEFT = 0x25;
-inline constexpr std::uint32_t VK_UP = 0x26;
-inline constexpr std::uint32_t VK_RIGHT = 0x27;
-inline constexpr std::uint32_t VK_DOWN = 0x28;
-inline constexpr std::uint32_t VK_INSERT = 0x2D;
-inline constexpr std::uint32_t VK_DELETE = 0x2E;
-inline constexpr std::uint32_t VK_F1 = 0x70;
-inline constexpr std::uint32_t VK_OEM_PERIOD = 0xBE;  // the "." key
-// The unshifted character of a virtual key ('A'..'Z', '0'..'9', space), 0 for other keys.
-constexpr char VirtualKeyToChar(std::uint32_t vk) {
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE)
-        return static_cast<char>(vk);
-    return 0;
-}
-
-// Notification codes (high word of a WM_COMMAND wParam).
-inline constexpr std::uint32_t BN_CLICKED = 0;
-inline constexpr std::uint32_t STN_CLICKED = 0;
-inline constexpr std::uint32_t kAcceleratorNotification = 1;
-inline constexpr std::uint32_t EN_CHANGE = 0x0300;
-// Button states.
-inline constexpr std::uint32_t BST_UNCHECKED = 0;
-inline constexpr std::uint32_t BST_CHECKED = 1;
-
-// Menu item flags of AppendMenu/CheckMenuItem/EnableMenuItem/RemoveMenu and TrackPopupMenu.
-inline constexpr std::uint32_t MF_STRING = 0x0000;
-inline constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
-inline constexpr std::uint32_t MF_UNCHECKED = 0x0000;
-inline constexpr std::uint32_t MF_ENABLED = 0x0000;
-inline constexpr std::uint32_t MF_GRAYED = 0x0001;
-inline constexpr std::uint32_t MF_CHECKED = 0x0008;
-inline constexpr std::uint32_t MF_POPUP = 0x0010;
-inline constexpr std::uint32_t MF_BYPOSITION = 0x0400;
-inline constexpr std::uint32_t MF_SEPARATOR = 0x0800;
-inline constexpr std::uint32_t TPM_LEFTALIGN = 0x0000;
-inline constexpr std::uint32_t TPM_CENTERALIGN = 0x0004;
-inline constexpr std::uint32_t TPM_RIGHTALIGN = 0x0008;
-
 // One menu item as read and inserted by position (the context menu copies the bar with it).
 struct MenuItemInfo {
     std::uint32_t flags = MF_STRING;  // MF_SEPARATOR, MF_CHECKED, MF_GRAYED; MF_POPUP with submenu
@@ -154,24 +48,6 @@ struct MenuItemInfo {
     std::uintptr_t data = 0;
     std::string text;  // "&" marks the mnemonic, "\t" comes before the shortcut text
 };
-
-// Cursors.
-inline constexpr int IDC_ARROW = 32512;
-inline constexpr int kLinkCursorResource = 116;
-
-// GetSystemMetrics indices.
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CXFULLSCREEN = 16;
-inline constexpr int SM_CYFULLSCREEN = 17;
-
-// Open and save dialog options.
-inline constexpr std::uint32_t OFN_HIDEREADONLY = 0x00000004;
-inline constexpr std::uint32_t OFN_OVERWRITEPROMPT = 0x00000002;
-inline constexpr std::uint32_t OFN_PATHMUSTEXIST = 0x00000800;
-inline constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x00001000;
-inline constexpr std::uint32_t OFN_EXPLORER = 0x00080000;
-inline constexpr std::uint32_t OFN_LONGNAMES = 0x00200000;
 
 struct FileFilter {
     std::string description;  // "Kivo Game files"
@@ -195,59 +71,6 @@ struct FileDialogResult {
     bool error = false;   // closed because of a failure (e.g. the path does not fit maxPath)
     std::string path;
 };
-
-// Pixels per dialog unit come from the dialog font: horizontally a quarter of its average
-// character width, vertically an eighth of its height.
-struct DialogBaseUnits {
-    int x = 8;
-    int y = 16;
-};
-Rect DialogUnitsToPixels(const DialogBaseUnits& base, int x, int y, int cx, int cy);
-
-// Reads a dialog's number text as GetDlgItemInt does: optional blanks, a '-' when signed, then
-// decimal digits to the end (blanks after them allowed), within the 32-bit range. Anything else,
-// the empty text included, gives 0 with *ok false.
-std::int32_t ParseDialogInt(const std::string& text, bool isSigned, bool* ok);
-
-// Answers for message boxes, file dialogs and modal dialogs, so that tests (and a headless run)
-// can drive them. A host that finds an answer waiting uses it instead of showing anything, and
-// records what it was asked. Thread-safe.
-class AutoAnswers {
-  public:
-    struct Asked {
-        enum class Kind { MessageBox, OpenFile, SaveFile, Dialog, ShellOpen } kind;
-        std::string caption;  // box caption, dialog title, or the dialog template id
-        std::string text;     // box text; file dialogs: the proposed name; shell: the target
-        std::uint32_t style = 0;
-        WindowHandle owner = kNoWindow;
-    };
-
-    // The next message box is answered with result (IDOK, IDYES, IDNO, ...).
-    void PushBox(int result);
-    // The next open or save dialog answers path; an empty path is a cancel.
-    void PushFile(std::string path);
-    // The next modal dialog of that template gets a click on control id once it is set up.
-    void PushDialogClick(int templateId, int controlId);
-    // The next shell open reports ok instead of starting a program.
-    void PushShell(bool ok);
-
-    std::optional<int> TakeBox(const Asked& asked);
-    std::optional<std::string> TakeFile(const Asked& asked);
-    std::optional<int> TakeDialogClick(int templateId, const Asked& asked);
-    std::optional<bool> TakeShell(const Asked& asked);
-
-    std::vector<Asked> History() const;
-    void Clear();
-
-  private:
-    mutable std::mutex mutex_;
-    std::deque<int> boxes_;
-    std::deque<std::string> files_;
-    std::deque<std::pair<int, int>> clicks_;
-    std::deque<bool> shells_;
-    std::vector<Asked> history_;
-};
-inline AutoAnswers& TheAutoAnswers();
 
 class WindowHost {
   public:
@@ -487,130 +310,7 @@ class WindowHost {
     AutoAnswers& Answers() { return TheAutoAnswers(); }
 };
 
-inline void AutoAnswers::PushBox(int result) {
-    std::lock_guard lock(mutex_);
-    boxes_.push_back(result);
-}
-
-inline void AutoAnswers::PushFile(std::string path) {
-    std::lock_guard lock(mutex_);
-    files_.push_back(std::move(path));
-}
-
-inline void AutoAnswers::PushDialogClick(int templateId, int controlId) {
-    std::lock_guard lock(mutex_);
-    clicks_.emplace_back(templateId, controlId);
-}
-
-inline void AutoAnswers::PushShell(bool ok) {
-    std::lock_guard lock(mutex_);
-    shells_.push_back(ok);
-}
-
-inline std::optional<bool> AutoAnswers::TakeShell(const Asked& asked) {
-    std::lock_guard lock(mutex_);
-    history_.push_back(asked);
-    if (shells_.empty()) return std::nullopt;
-    const bool ok = shells_.front();
-    shells_.pop_front();
-    return ok;
-}
-
-inline std::optional<int> AutoAnswers::TakeBox(const Asked& asked) {
-    std::lock_guard lock(mutex_);
-    history_.push_back(asked);
-    if (boxes_.empty()) return std::nullopt;
-    const int result = boxes_.front();
-    boxes_.pop_front();
-    return result;
-}
-
-inline std::optional<std::string> AutoAnswers::TakeFile(const Asked& asked) {
-    std::lock_guard lock(mutex_);
-    history_.push_back(asked);
-    if (files_.empty()) return std::nullopt;
-    std::string path = std::move(files_.front());
-    files_.pop_front();
-    return path;
-}
-
-inline std::optional<int> AutoAnswers::TakeDialogClick(int templateId, const Asked& asked) {
-    std::lock_guard lock(mutex_);
-    history_.push_back(asked);
-    for (auto it = clicks_.begin(); it != clicks_.end(); ++it) {
-        if (it->first == templateId) {
-            const int control = it->second;
-            clicks_.erase(it);
-            return control;
-        }
-    }
-    return std::nullopt;
-}
-
-inline std::vector<AutoAnswers::Asked> AutoAnswers::History() const {
-    std::lock_guard lock(mutex_);
-    return history_;
-}
-
-inline void AutoAnswers::Clear() {
-    std::lock_guard lock(mutex_);
-    boxes_.clear();
-    files_.clear();
-    clicks_.clear();
-    shells_.clear();
-    history_.clear();
-}
-
-inline AutoAnswers& TheAutoAnswers() {
-    static AutoAnswers answers;
-    return answers;
-}
-
-inline constexpr int GWL_STYLE = 0;
-inline constexpr int GWL_EXSTYLE = 1;
-
-// Answers on the console: boxes go to standard error and questions answer No.
-class ConsoleHost : public WindowHost {
-  public:
-    int MessageBox(WindowHandle owner, const char* text, const char* caption,
-                   std::uint32_t style) override {
-        const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::MessageBox, caption ? caption : "",
-                                       text ? text : "", style, owner};
-        if (auto answer = TheAutoAnswers().TakeBox(asked)) return *answer;
-        std::fprintf(stderr, "%s %s\n", caption ? caption : "", text ? text : "");
-        return (style & MB_YESNO) ? IDNO : IDOK;
-    }
-    bool PostMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
-        return false;
-    }
-    std::intptr_t SendMessage(WindowHandle, std::uint32_t, std::uintptr_t, std::intptr_t) override {
-        return 0;
-    }
-    void PostQuitMessage(int) override {}
-    Point ScreenToClient(WindowHandle, Point p) override { return p; }
-    Rect GetWindowRect(WindowHandle) override { return {}; }
-    std::int32_t SetWindowStyle(WindowHandle, int, std::int32_t) override { return 0; }
-    MenuHandle GetMenu(WindowHandle) override { return 0; }
-    bool SetMenu(WindowHandle, MenuHandle) override { return true; }
-    bool MoveWindow(WindowHandle, std::int32_t, std::int32_t) override { return true; }
-};
-
-namespace detail {
-inline WindowHost*& InstalledHost() {
-    static WindowHost* host = nullptr;
-    return host;
-}
-}  // namespace detail
-
-// The installed host, or the console host when none is installed.
-inline WindowHost& Host() {
-    static ConsoleHost console;
-    WindowHost* h = detail::InstalledHost();
-    return h ? *h : console;
-}
-// Installs a host for the process (nullptr returns to the console host). Call before threads start.
-inline void InstallHost(WindowHost* host) {
-    detail::InstalledHost() = host;
-}
-
 }  // namespace kivo::platform
+
+// Host() and InstallHost(), for every user of the interface.
+#include "platform/InstalledHost.h"

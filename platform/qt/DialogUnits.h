@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include "platform/WindowHost.h"
+#include "platform/host/DialogUnits.h"
 
 namespace kivo::platform::qt {
 

@@ -29,6 +29,7 @@ Rect ToRect(const QRect& r) {
 
 QtWindowHost::QtWindowHost() : mainThread_(CurrentThreadId()) {
     StartGuiCalls();
+    menus_.SetTemplates(resources::FindMenu);
     menus_.SetChangeHandler([this](MenuHandle menu) { MenuChanged(menu); });
     SetThreadPoster(mainThread_, [this](const Message& m) {
         PostToGui([this, m] { DeliverMainThreadMessage(m); });

@@ -20,7 +20,7 @@
 
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
-#include "platform/qt/MenuModel.h"
+#include "platform/host/MenuModel.h"
 #include "resources/Resources.h"
 
 class QWidget;
@@ -32,6 +32,7 @@ class QAction;
 namespace kivo::platform::qt {
 
 class QtWindowHost;
+using host::MenuModel;
 
 namespace detail {
 class InputFilter;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Error.h"
-#include "platform/WindowHost.h"
+#include "platform/ConsoleHost.h"
 
 namespace kivo {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/WindowHost.h"
+#include "platform/host/DialogUnits.h"
 
 namespace kivo::platform {
 namespace {

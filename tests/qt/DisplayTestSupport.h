@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/WindowHost.h"
+#include "platform/ConsoleHost.h"
 #include "platform/qt/WindowPicture.h"
 
 namespace kivo::test {

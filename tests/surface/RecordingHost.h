@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/WindowHost.h"
+#include "platform/ConsoleHost.h"
 
 namespace kivo::test {
 

@@ -1,23 +1,29 @@
-#include "platform/qt/MenuModel.h"
+#include "platform/host/MenuModel.h"
 
-#include "resources/Resources.h"
-
-namespace kivo::platform::qt {
+namespace kivo::platform::host {
 namespace {
 
 constexpr int kMaxDepth = 16;  // menus nest a few levels; a cycle stops here
 
-MenuItemInfo FromResource(const resources::MenuItem& r) {
+MenuItemInfo FromResource(const MenuItem& r) {
     MenuItemInfo item;
     item.text = r.text ? r.text : "";
     item.id = r.id;
-    if (r.flags & resources::kMenuSeparator) item.flags |= MF_SEPARATOR;
-    if (r.flags & resources::kMenuChecked) item.flags |= MF_CHECKED;
-    if (r.flags & resources::kMenuGrayed) item.flags |= MF_GRAYED;
+    if (r.flags & kMenuSeparator) item.flags |= MF_SEPARATOR;
+    if (r.flags & kMenuChecked) item.flags |= MF_CHECKED;
+    if (r.flags & kMenuGrayed) item.flags |= MF_GRAYED;
     return item;
 }
 
 }  // namespace
+
+MenuModel::MenuModel(std::function<const MenuTemplate*(int)> templates)
+    : templates_(std::move(templates)) {}
+
+void MenuModel::SetTemplates(std::function<const MenuTemplate*(int)> templates) {
+    std::lock_guard lock(mutex_);
+    templates_ = std::move(templates);
+}
 
 void MenuModel::SetChangeHandler(std::function<void(MenuHandle)> handler) {
     std::lock_guard lock(mutex_);
@@ -41,12 +47,17 @@ MenuHandle MenuModel::Create(bool bar) {
 }
 
 MenuHandle MenuModel::Load(int resourceId) {
-    const resources::MenuTemplate* t = resources::FindMenu(resourceId);
+    std::function<const MenuTemplate*(int)> templates;
+    {
+        std::lock_guard lock(mutex_);
+        templates = templates_;
+    }
+    const MenuTemplate* t = templates ? templates(resourceId) : nullptr;
     if (!t) return 0;
-    std::function<MenuHandle(std::span<const resources::MenuItem>, bool, int)> build =
-        [&](std::span<const resources::MenuItem> items, bool bar, int depth) -> MenuHandle {
+    std::function<MenuHandle(std::span<const MenuItem>, bool, int)> build =
+        [&](std::span<const MenuItem> items, bool bar, int depth) -> MenuHandle {
         const MenuHandle h = Create(bar);
-        for (const resources::MenuItem& r : items) {
+        for (const MenuItem& r : items) {
             MenuItemInfo item = FromResource(r);
             if (!r.popup.empty() && depth < kMaxDepth) {
                 item.flags |= MF_POPUP;
@@ -261,4 +272,4 @@ bool MenuModel::Snapshot(MenuHandle menu, Menu* out) const {
     return true;
 }
 
-}  // namespace kivo::platform::qt
+}  // namespace kivo::platform::host

@@ -2,9 +2,10 @@
 // and the quick-load list.
 #include <gtest/gtest.h>
 
-#include "platform/qt/MenuModel.h"
+#include "platform/host/MenuModel.h"
+#include "resources/Resources.h"
 
-namespace kivo::platform::qt {
+namespace kivo::platform::host {
 namespace {
 
 // The context menu as the game builds it: every top-level item copied by position.
@@ -19,7 +20,7 @@ MenuHandle CopySharing(MenuModel& model, MenuHandle bar) {
 }
 
 TEST(MenuModel, GameMenuHasFivePopupsAndChecksFindItemsInSubmenus) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     const MenuHandle bar = model.Load(102);
     ASSERT_NE(bar, 0u);
     EXPECT_EQ(model.Load(9999), 0u);
@@ -41,7 +42,7 @@ TEST(MenuModel, GameMenuHasFivePopupsAndChecksFindItemsInSubmenus) {
 }
 
 TEST(MenuModel, ContextCopySharesPopupsAndOutlivesTheBar) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     const MenuHandle bar = model.Load(102);
     const MenuHandle context = CopySharing(model, bar);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(model.SubMenu(context, i), model.SubMenu(bar, i));
@@ -68,7 +69,7 @@ TEST(MenuModel, ContextCopySharesPopupsAndOutlivesTheBar) {
 }
 
 TEST(MenuModel, QuickLoadListIsTheSubmenuOfItsItemInBothMenus) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     const MenuHandle bar = model.Load(102);
     const MenuHandle context = CopySharing(model, bar);
     const MenuHandle quick = model.Create(false);
@@ -97,7 +98,7 @@ TEST(MenuModel, QuickLoadListIsTheSubmenuOfItsItemInBothMenus) {
 }
 
 TEST(MenuModel, ChangesAreReportedForTheMenuThatChanged) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     std::vector<MenuHandle> changed;
     model.SetChangeHandler([&](MenuHandle m) { changed.push_back(m); });
     const MenuHandle bar = model.Load(102);
@@ -109,7 +110,7 @@ TEST(MenuModel, ChangesAreReportedForTheMenuThatChanged) {
 }
 
 TEST(MenuModel, RefusesSelfContainingMenus) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     const MenuHandle a = model.Create(false);
     MenuItemInfo self;
     self.submenu = a;
@@ -121,7 +122,7 @@ TEST(MenuModel, RefusesSelfContainingMenus) {
 }
 
 TEST(MenuModel, GreyingReachesSubmenusOfBothMenusAndKeepsTheCheck) {
-    MenuModel model;
+    MenuModel model(resources::FindMenu);
     std::vector<MenuHandle> changed;
     model.SetChangeHandler([&](MenuHandle m) { changed.push_back(m); });
     const MenuHandle bar = model.Load(102);
@@ -144,4 +145,4 @@ TEST(MenuModel, GreyingReachesSubmenusOfBothMenusAndKeepsTheCheck) {
 }
 
 }  // namespace
-}  // namespace kivo::platform::qt
+}  // namespace kivo::platform::host

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "platform/WindowHost.h"
+#include "platform/host/Templates.h"
 
-namespace kivo::platform::qt {
+namespace kivo::platform::host {
 
 class MenuModel {
   public:
+    // templates finds the menu resources Load builds from (none: Load finds nothing).
+    explicit MenuModel(std::function<const MenuTemplate*(int)> templates = {});
+    void SetTemplates(std::function<const MenuTemplate*(int)> templates);
+
     struct Menu {
         bool bar = false;
         std::vector<MenuItemInfo> items;
@@ -57,6 +62,7 @@ class MenuModel {
     std::unordered_map<MenuHandle, Menu> menus_;
     MenuHandle next_ = 0x1000;
     std::function<void(MenuHandle)> onChange_;
+    std::function<const MenuTemplate*(int)> templates_;
 };
 
-}  // namespace kivo::platform::qt
+}  // namespace kivo::platform::host

@@ -1,4 +1,4 @@
-#include "platform/WindowHost.h"
+#include "platform/host/DialogUnits.h"
 
 namespace kivo::platform {
 namespace {

@@ -1,0 +1,260 @@
+// The window host's model: window records and classes, message routing to window and dialog
+// procedures, the dialog manager (controls, their text and check state, radio groups, tab and
+// default-button handling), menus and accelerators. It knows how the program's windows behave
+// and shows them through a HostView; a backend hands it the user's input through the input
+// calls below, which become the same messages on the owning thread's queue.
+//
+// Threads: the thread that creates a window or dialog owns it; its procedure runs there, from
+// that thread's loop or from direct calls on it. The tables are guarded by one lock that is never
+// held while a procedure or the view runs.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Messages.h"
+#include "platform/WindowHost.h"
+#include "platform/host/HostView.h"
+#include "platform/host/MenuModel.h"
+#include "platform/host/Templates.h"
+
+namespace kivo::platform::host {
+
+// The accelerator command for a key with modifiers (kAccelControl ...), or -1.
+int FindAccelerator(const std::vector<Accelerator>& table, std::uint32_t vk,
+                    std::uint32_t modifiers);
+
+// The answer of a message box closed without a button: what Escape means for its buttons
+// (OK for an OK box, No for Yes/No, Cancel otherwise).
+int DefaultBoxAnswer(std::uint32_t style);
+
+class WindowModel : public WindowHost {
+  public:
+    enum class Kind { Top, Dialog, Control };
+
+    // The view must outlive the model. Made on the main thread, which gets a queue of its own.
+    explicit WindowModel(HostView& view);
+    ~WindowModel() override;
+    WindowModel(const WindowModel&) = delete;
+    WindowModel& operator=(const WindowModel&) = delete;
+
+    // The program's menus, accelerator tables and dialog templates.
+    void SetResources(const ResourceTables& tables);
+    // A dialog template found before the program's own (kept by the caller for the model's life).
+    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
+    ThreadId MainThread() const { return mainThread_; }
+
+    // ---- WindowHost ----
+    int MessageBox(WindowHandle owner, const char* text, const char* caption,
+                   std::uint32_t style) override;
+    bool PostMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+    void PostQuitMessage(int code) override;
+    Point ScreenToClient(WindowHandle window, Point screen) override;
+    Rect GetWindowRect(WindowHandle window) override;
+    std::int32_t SetWindowStyle(WindowHandle window, int index, std::int32_t value) override;
+    MenuHandle GetMenu(WindowHandle window) override;
+    bool SetMenu(WindowHandle window, MenuHandle menu) override;
+    bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
+
+    bool RegisterClass(const WindowClass& windowClass) override;
+    WindowHandle CreateWindowEx(const CreateParams& params) override;
+    bool DestroyWindow(WindowHandle window) override;
+    bool IsWindow(WindowHandle window) override;
+    bool ShowWindow(WindowHandle window, int command) override;
+    bool UpdateWindow(WindowHandle window) override;
+    bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase) override;
+    bool SetWindowText(WindowHandle window, const char* text) override;
+    std::string GetWindowText(WindowHandle window) override;
+    Rect GetClientRect(WindowHandle window) override;
+    Point ClientToScreen(WindowHandle window, Point client) override;
+    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                      std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+    Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
+    bool EnableWindow(WindowHandle window, bool enable) override;
+    bool IsWindowEnabled(WindowHandle window) override;
+    bool SetForegroundWindow(WindowHandle window) override;
+    bool SetFocus(WindowHandle window) override;
+    std::intptr_t GetWindowLongPtr(WindowHandle window, int index) override;
+    std::intptr_t SetWindowLongPtr(WindowHandle window, int index, std::intptr_t value) override;
+    std::int32_t GetWindowStyle(WindowHandle window, int index) override;
+    int GetSystemMetrics(int index) override;
+
+    std::intptr_t DispatchMessage(const Message& message) override;
+    std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                                std::intptr_t lParam) override;
+    bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
+    bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
+                              const Message& message) override;
+    AcceleratorHandle LoadAccelerators(int resourceId) override;
+    bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
+
+    MenuHandle LoadMenu(int resourceId) override;
+    MenuHandle CreateMenu() override;
+    MenuHandle CreatePopupMenu() override;
+    bool DestroyMenu(MenuHandle menu) override;
+    bool IsMenu(MenuHandle menu) override;
+    int GetMenuItemCount(MenuHandle menu) override;
+    bool GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) override;
+    bool InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) override;
+    bool AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
+                    const char* text) override;
+    bool RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) override;
+    MenuHandle GetSubMenu(MenuHandle menu, int position) override;
+    int GetMenuItemID(MenuHandle menu, int position) override;
+    int CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
+    int EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
+    bool GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) override;
+    bool SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) override;
+    bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
+                        WindowHandle window) override;
+    bool DrawMenuBar(WindowHandle window) override;
+
+    WindowHandle CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
+                                   std::intptr_t param) override;
+    std::intptr_t DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
+                                 std::intptr_t param) override;
+    bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
+    WindowHandle GetDlgItem(WindowHandle dialog, int id) override;
+    int GetDlgCtrlID(WindowHandle control) override;
+    std::int32_t GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) override;
+    bool SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) override;
+    bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
+    bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
+    bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
+    std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
+    bool CheckRadioButton(WindowHandle dialog, int first, int last, int check) override;
+    std::intptr_t SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
+                                     std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool SetToolTip(WindowHandle window, const char* text) override;
+    WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
+
+    FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
+    FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
+    bool ShellOpen(WindowHandle owner, const std::string& target) override;
+
+    bool DragAcceptFiles(WindowHandle window, bool accept) override;
+    int DragQueryFileCount(DropHandle drop) override;
+    bool DragQueryFile(DropHandle drop, int index, std::string* path) override;
+    void DragFinish(DropHandle drop) override;
+
+    bool ClipCursor(const Rect* rect) override;
+    Point GetCursorPos() override;
+    CursorHandle LoadCursor(int resourceId) override;
+    CursorHandle SetCursor(CursorHandle cursor) override;
+
+    DrawingContext* GetWindowDc(WindowHandle window) override;
+    void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
+    bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) override;
+
+    // ---- The main thread's loop ----
+    // Thread messages posted to the main thread go to handler, when the main thread serves.
+    void SetThreadMessageHandler(std::function<void(const Message&)> handler);
+    // On the main thread: takes its messages (window messages to their procedures, thread
+    // messages to the handler) until done holds or timeoutMs passed; whether done held.
+    bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);
+
+    // ---- What the user did (any thread; each becomes messages to the owning thread) ----
+    // A click on a control: a check box toggles, a radio button checks itself and clears its
+    // group, a static without kNotify passes nothing. False when the control cannot take it.
+    bool UserClick(WindowHandle control);
+    // The user typed text into an edit: it replaces the edit's text (a digits-only edit keeps
+    // the digits) and EN_CHANGE is posted.
+    bool UserEdit(WindowHandle control, const std::string& text);
+    // A key pressed (or released) in a window or dialog, with kAccelControl/Shift/Alt modifiers;
+    // the window's accelerator table translates it first.
+    bool UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers, bool up,
+                 bool repeat = false);
+    // The item with that command in the window's menu bar (or the popup last shown for it).
+    bool UserMenuCommand(WindowHandle window, int command);
+    // Mouse input in client coordinates (kept inside the clip rectangle).
+    bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client);
+    bool UserClose(WindowHandle window);
+    // The user moved the window to (x, y); the procedure may put it elsewhere.
+    bool UserMove(WindowHandle window, std::int32_t x, std::int32_t y);
+    bool UserDrop(WindowHandle window, const std::vector<std::string>& paths);
+
+    // ---- What the model holds (for views and tests) ----
+    Kind KindOf(WindowHandle window);
+    WindowHandle ParentOf(WindowHandle window);
+    ControlKind ControlKindOf(WindowHandle control);
+    bool IsVisible(WindowHandle window);
+    std::vector<WindowHandle> Windows();  // top-level windows and dialogs, oldest first
+    std::vector<WindowHandle> Controls(WindowHandle dialog);
+    int TemplateOf(WindowHandle dialog);
+    Rect ControlRect(WindowHandle control);  // in the dialog's client coordinates
+    WindowHandle Focus();
+    std::optional<Rect> CursorClip();
+    std::string ToolTipOf(WindowHandle window);
+    struct Popup {
+        MenuHandle menu = 0;
+        WindowHandle window = kNoWindow;
+        Point at;
+    };
+    std::optional<Popup> LastPopup();
+
+    struct Record;
+
+  protected:
+    HostView& View() { return view_; }
+
+  private:
+    std::shared_ptr<Record> Find(WindowHandle window);
+    std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
+    std::shared_ptr<Record> TopOf(const std::shared_ptr<Record>& record);
+    WindowHandle NewHandleLocked() { return nextHandle_++; }
+    bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                   std::intptr_t lParam);
+    std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
+                                std::uintptr_t wParam, std::intptr_t lParam);
+    std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id);
+    std::intptr_t ControlMessage(const std::shared_ptr<Record>& control, std::uint32_t id,
+                                 std::uintptr_t wParam, std::intptr_t lParam);
+    void ForgetWindow(const std::shared_ptr<Record>& record);
+    void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
+    void RouteOnMain(const Message& message);
+
+    // Dialogs.
+    const DialogTemplate* TemplateFor(int templateId);
+    std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
+                                        bool modal);
+    void AddControls(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
+                     DialogBaseUnits base);
+    void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
+    std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
+    void SetCheckLocked(Record& control, bool checked);
+    Rect PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx, std::int32_t cy);
+    FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
+    bool UserDialogKey(const std::shared_ptr<Record>& dialog, std::uint32_t vk,
+                       std::uint32_t modifiers);
+
+    HostView& view_;
+    const ThreadId mainThread_;
+    std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
+    std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
+    std::vector<WindowHandle> order_;  // top-level windows and dialogs, oldest first
+    std::map<std::string, WindowClass> classes_;
+    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
+    ResourceTables tables_;
+    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
+    std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
+    std::optional<Rect> clip_;
+    std::optional<Popup> popup_;
+    Point cursorPos_;
+    CursorHandle cursor_ = 0;
+    WindowHandle focus_ = kNoWindow;
+    WindowHandle nextHandle_ = 0x10000;
+    std::uintptr_t nextDrop_ = 1;
+    std::function<void(const Message&)> threadHandler_;
+    MenuModel menus_;
+};
+
+}  // namespace kivo::platform::host

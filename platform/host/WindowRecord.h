@@ -1,0 +1,74 @@
+// One window, dialog or control as the window model keeps it. Private to platform/host.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/host/WindowModel.h"
+
+namespace kivo::platform::host {
+
+// A private message: the user moved a window to (x, y) = lParam halves; routed as
+// WM_WINDOWPOSCHANGING so the procedure may put it elsewhere.
+inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+
+struct WindowModel::Record {
+    WindowHandle handle = kNoWindow;
+    Kind kind = Kind::Top;
+    ThreadId owner = kNoThread;
+    WindowHandle parent = kNoWindow;  // a control's dialog; a window's or dialog's owner
+    int id = 0;                       // control id
+    ControlKind controlKind = ControlKind::StaticText;
+    std::uint32_t controlStyle = 0;
+    int templateId = 0;
+    WindowProc proc;                     // window procedure (top) or dialog procedure (dialog)
+    std::vector<WindowHandle> controls;  // a dialog's, in template order
+    int defaultId = IDOK;
+    int radioGroup = 0;       // radio buttons of one group share a number (0: none)
+    bool foreground = false;  // a dialog brought to the foreground when it is shown
+    bool noActivate = false;  // a dialog with no control that takes the keyboard
+
+    // Guarded by the model's lock.
+    std::string text;  // title or control text
+    std::string toolTip;
+    bool checked = false;
+    Rect frame;  // top-level: outer rectangle on the screen; control: in dialog client coordinates
+
+    std::atomic<std::intptr_t> slot0{0};
+    std::atomic<std::intptr_t> user{0};
+    std::atomic<std::uint32_t> style{0};
+    std::atomic<std::uint32_t> exStyle{0};
+    std::atomic<MenuHandle> menu{0};
+    std::atomic<AcceleratorHandle> accel{0};
+    std::atomic<bool> visible{false};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> topmost{false};
+    std::atomic<bool> destroying{false};
+    std::atomic<bool> ended{false};
+    std::atomic<std::intptr_t> result{0};
+    std::atomic<bool> paintPending{false};
+    std::atomic<bool> modal{false};
+};
+
+inline bool IsButtonKind(ControlKind k) {
+    return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
+           k == ControlKind::AutoCheckBox || k == ControlKind::AutoRadioButton ||
+           k == ControlKind::PushLikeAutoRadioButton;
+}
+inline bool IsRadioKind(ControlKind k) {
+    return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
+}
+inline bool IsCheckableKind(ControlKind k) {
+    return k == ControlKind::AutoCheckBox || IsRadioKind(k);
+}
+inline bool IsStaticKind(ControlKind k) {
+    return k == ControlKind::StaticText || k == ControlKind::StaticIcon ||
+           k == ControlKind::StaticFrame || k == ControlKind::GroupBox;
+}
+// A control that the keyboard can reach (tab order).
+inline bool TakesKeyboard(ControlKind kind, std::uint32_t style) {
+    return (style & kTabStop) || kind == ControlKind::Edit || IsButtonKind(kind);
+}
+
+}  // namespace kivo::platform::host
