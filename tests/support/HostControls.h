@@ -37,9 +37,13 @@ class ControlView {
     std::string toolTip() const { return ToolTipOf(Handle()); }
 
     // As the player: a click (a check box or radio button changes its check first), the text
-    // typed over, a key while it has the keyboard.
+    // typed over, a key while it has the keyboard. A text that typing cannot give (into a greyed
+    // box, letters into a box for digits, as pasting gives them) is put there as it is.
     void click() const { ClickControl(dialog_, id_); }
-    void setText(const std::string& text) const { TypeInto(dialog_, id_, text); }
+    void setText(const std::string& text) const {
+        if (!TypeInto(dialog_, id_, text) || this->text() != text)
+            RunHost().SetDlgItemText(dialog_, id_, text.c_str());
+    }
     void key(std::uint32_t vk) const { PressKeyIn(dialog_, id_, vk); }
 
   private:

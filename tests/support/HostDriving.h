@@ -1,7 +1,7 @@
 // Driving a game through the window host's interface alone, on whichever host a test program
-// installed: menu items found by their text and chosen as the WM_COMMAND they send, the mouse
-// and keys as the messages a host posts, and what the host was asked (message boxes, shell
-// opens) read back from its answers. Nothing here knows a backend.
+// installed: menu items read by position or command, commands posted as a menu sends them, and
+// what the host was asked (message boxes, shell opens) read back from its answers. Nothing here
+// knows a backend.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +25,6 @@ inline std::string PlainMenuText(const std::string& text) {
         if (c != '&') plain.push_back(c);
     }
     return plain;
-}
-
-// The first item of a menu whose plain text starts with prefix.
-inline std::optional<platform::MenuItemInfo> MenuItemWithText(platform::MenuHandle menu,
-                                                              const std::string& prefix) {
-    auto& host = platform::Host();
-    for (int i = 0; i < host.GetMenuItemCount(menu); ++i) {
-        platform::MenuItemInfo info;
-        if (host.GetMenuItemInfo(menu, i, &info) && PlainMenuText(info.text).rfind(prefix, 0) == 0)
-            return info;
-    }
-    return std::nullopt;
 }
 
 // The item with this command id in the popups of a menu bar (one level down).
@@ -71,58 +59,11 @@ inline std::vector<std::pair<int, std::string>> MenuItems(platform::MenuHandle m
     return items;
 }
 
-// Which items of a menu are offered (not greyed), in menu order.
-inline std::vector<bool> OfferedItems(platform::MenuHandle menu) {
-    std::vector<bool> offered;
-    auto& host = platform::Host();
-    for (int i = 0; i < host.GetMenuItemCount(menu); ++i) {
-        platform::MenuItemInfo info;
-        if (host.GetMenuItemInfo(menu, i, &info))
-            offered.push_back((info.flags & platform::MF_GRAYED) == 0);
-    }
-    return offered;
-}
-
 // A command to a window, as a menu click (notification 0) or an accelerator (1) sends it.
 inline bool PostCommand(platform::WindowHandle window, int id, std::uint32_t notification = 0) {
     return platform::Host().PostMessage(
         window, platform::WM_COMMAND,
         platform::MakeWParam(static_cast<std::uint32_t>(id), notification), 0);
-}
-
-// The command id of an item of the bar's popup (in its submenu when subItem is given), found by
-// text; 0 when there is none.
-inline int CommandOf(platform::MenuHandle bar, int popup, const std::string& item,
-                     const std::string& subItem = {}) {
-    const platform::MenuHandle menu = platform::Host().GetSubMenu(bar, popup);
-    auto found = MenuItemWithText(menu, item);
-    if (found && !subItem.empty())
-        found = found->submenu ? MenuItemWithText(found->submenu, subItem) : std::nullopt;
-    return found && !found->submenu ? found->id : 0;
-}
-
-// A click of a control of a dialog (or of the toolbox), as the control notifies its dialog.
-inline bool PostControlClick(platform::WindowHandle dialog, int control) {
-    return platform::Host().PostMessage(
-        dialog, platform::WM_COMMAND,
-        platform::MakeWParam(static_cast<std::uint32_t>(control), platform::BN_CLICKED),
-        static_cast<std::intptr_t>(platform::Host().GetDlgItem(dialog, control)));
-}
-
-// A mouse message at a client position; keys holds MK_* flags.
-inline bool PostMouse(platform::WindowHandle window, std::uint32_t message, std::uintptr_t keys,
-                      int x, int y) {
-    return platform::Host().PostMessage(window, message, keys, platform::MakeLParam(x, y));
-}
-
-// A key going down (repeat: it was already down) or up.
-inline bool PostKey(platform::WindowHandle window, std::uint32_t vk, bool down,
-                    bool repeat = false) {
-    std::intptr_t lParam = 1;
-    if (repeat) lParam |= platform::kKeyRepeatBit;
-    if (!down) lParam |= platform::kKeyRepeatBit | platform::kKeyUpBit;
-    return platform::Host().PostMessage(window, down ? platform::WM_KEYDOWN : platform::WM_KEYUP,
-                                        vk, lParam);
 }
 
 // What the answers saw of message boxes with this caption, in order.
@@ -142,11 +83,6 @@ inline std::vector<std::string> ShellTargets() {
         if (asked.kind == platform::AutoAnswers::Asked::Kind::ShellOpen)
             targets.push_back(asked.text);
     return targets;
-}
-
-// A rectangle's width and height.
-inline std::pair<int, int> SizeOf(const platform::Rect& r) {
-    return {r.right - r.left, r.bottom - r.top};
 }
 
 }  // namespace kivo::test

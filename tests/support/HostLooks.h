@@ -57,12 +57,24 @@ std::string ToolTipOf(platform::WindowHandle window);
 bool MenuShown(platform::MenuHandle menu);
 void DismissMenu(platform::MenuHandle menu);
 
+// The player chooses the item with that command from the window's menu bar (or from the popup
+// last shown for it); false when it is not offered.
+bool ChooseMenuItem(platform::WindowHandle window, int command);
+
+// A key going down or up in a window, dialog or control, with kAccelControl, kAccelShift and
+// kAccelAlt modifiers: the window's accelerator table translates it first.
+bool PressKey(platform::WindowHandle window, std::uint32_t vk, unsigned modifiers, bool down,
+              bool repeat = false);
+// A mouse message at a client point of a window (MK_* keys), as the pointer gives it.
+bool MouseAt(platform::WindowHandle window, std::uint32_t message, std::uintptr_t keys,
+             platform::Point client);
+
 // Files dropped on a window, as the player drops them from a file manager; false when the window
 // takes no files.
 bool DropFiles(platform::WindowHandle window, const std::vector<std::string>& paths);
 
-// Runs act once, on the main thread, as soon as a window with this title shows: also while the
-// main thread is inside a modal dialog's loop.
+// Runs act once, on a thread of its own, as soon as a window with this title shows: also while
+// the main thread is inside a modal dialog's loop.
 void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act);
 
 }  // namespace kivo::test

@@ -31,6 +31,18 @@ struct Picture {
                       static_cast<std::size_t>(x)] &
                0xFFFFFFu;
     }
+    // The part of the picture at (x, y) of that size; a null picture when it does not fit.
+    Picture Cropped(int x, int y, int width, int height) const {
+        Picture part;
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > w || y + height > h)
+            return part;
+        part.w = width;
+        part.h = height;
+        part.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int row = y; row < y + height; ++row)
+            for (int col = x; col < x + width; ++col) part.pixels.push_back(pixel(col, row));
+        return part;
+    }
     bool operator==(const Picture&) const = default;
 };
 

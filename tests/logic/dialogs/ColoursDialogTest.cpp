@@ -102,7 +102,13 @@ class ColoursDialogTest : public ::testing::Test {
         return d;
     }
 
-    static Picture PictureOf(const DialogView& d) { return LatestPicture(d.handle); }
+    // The swatch picture as presented inside the frame's one-pixel border.
+    static Picture PictureOf(const DialogView& d) {
+        auto& host = RunHost();
+        const platform::Rect frame = host.GetWindowRect(host.GetDlgItem(d.handle, 1042));
+        const platform::Point at = host.ScreenToClient(d.handle, {frame.left + 1, frame.top + 1});
+        return LatestPicture(d.handle).Cropped(at.x, at.y, 160, 160);
+    }
     static Rgb Left(const DialogView& d) { return PictureOf(d).pixel(40, 4) & 0xFFFFFF; }
     static Rgb Right(const DialogView& d) { return PictureOf(d).pixel(120, 4) & 0xFFFFFF; }
     static bool StripIs(const DialogView& d, std::uint32_t normal, std::uint32_t light) {

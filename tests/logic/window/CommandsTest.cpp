@@ -185,7 +185,7 @@ TEST(Commands, EndSwitchesTheDebugReadOutOfEveryOpenGame) {
     }
     auto picture = [](Game* g) { return LatestPicture(g->Window); };
     const platform::WindowHandle first = games[0]->Window;
-    const auto key = [&](bool repeat) { PostKey(first, platform::VK_END, true, repeat); };
+    const auto key = [&](bool repeat) { PressKey(first, platform::VK_END, 0, true, repeat); };
     key(false);
     ASSERT_TRUE(PumpUntil([] { return DebugMode.load(); }));
     key(true);  // an auto-repeat changes nothing

@@ -24,9 +24,9 @@
 #include "game/Game.h"
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
+#include "platform/host/Templates.h"
 #include "platform/memory/MemoryDisplay.h"
 #include "platform/memory/MemorySettings.h"
-#include "resources/Resources.h"
 #include "surface/PixelSurface.h"
 #include "tests/support/HostControls.h"
 #include "tests/support/HostDriving.h"
@@ -167,7 +167,7 @@ class MenuItemView {
     int id() const { return Info() ? Info()->id : 0; }
     MenuView menu() const { return MenuView(Info() ? Info()->submenu : 0, window_); }
     // Chosen by the player: its command reaches the window (notification 0).
-    void trigger() const { PostCommand(window_, id()); }
+    void trigger() const { ChooseMenuItem(window_, id()); }
 
   private:
     std::optional<platform::MenuItemInfo> Info() const {
@@ -193,22 +193,6 @@ inline MenuItemView ActionWithText(const MenuView& menu, const std::string& pref
     for (const MenuItemView& a : menu.actions())
         if (a.text().rfind(prefix, 0) == 0) return a;
     return {};
-}
-
-// The game window's accelerator table.
-inline constexpr int kGameAcceleratorTable = 105;
-
-// The command of a key with modifiers in the game's accelerator table, 0 for none.
-inline int AcceleratorCommand(std::uint32_t vk, unsigned mods) {
-    const resources::AcceleratorTable* table = resources::FindAccelerators(kGameAcceleratorTable);
-    if (!table) return 0;
-    std::uint32_t wanted = 0;
-    if (mods & Ctrl) wanted |= resources::kAccelControl;
-    if (mods & Shift) wanted |= resources::kAccelShift;
-    if (mods & Alt) wanted |= resources::kAccelAlt;
-    for (const resources::Accelerator& a : table->entries)
-        if (a.key == vk && a.modifiers == wanted) return a.command;
-    return 0;
 }
 
 // One running game in its window, driven as the host delivers the player's input.
@@ -270,7 +254,7 @@ class WindowGame {
         if (held & MiddleButton) keys |= platform::MK_MBUTTON;
         if (mods & Shift) keys |= platform::MK_SHIFT;
         if (mods & Ctrl) keys |= platform::MK_CONTROL;
-        PostMouse(game->Window, message, keys, at.x(), at.y());
+        MouseAt(game->Window, message, keys, {at.x(), at.y()});
     }
     // A press at the first point, moves through the others and the release at the last.
     // Each event is handled before the next is sent: the queue folds a move into a move still
@@ -293,22 +277,17 @@ class WindowGame {
         });
     }
     // A key going down or up in the game window (or in a toolbox control), as the host delivers
-    // it: a key of the accelerator table becomes its command for the window it was pressed in,
-    // on the way down; any other key comes as itself.
+    // it: a key of the accelerator table becomes its command for the window it was pressed in.
     void Key(KeyAct type, std::uint32_t vk, bool repeat = false, unsigned mods = NoMods,
              const ControlView& to = {}) {
         if (!game || !RunHost().IsWindow(game->Window)) return;  // a command may close the game
-        if (const int command = AcceleratorCommand(vk, mods)) {
-            if (type == KeyAct::Down)
-                PostCommand(to ? game->Toolbox : game->Window, command,
-                            platform::kAcceleratorNotification);
-            return;
-        }
-        if (to) {
-            if (type == KeyAct::Down) to.key(vk);
-            return;
-        }
-        PostKey(game->Window, vk, type == KeyAct::Down, repeat);
+        unsigned modifiers = 0;
+        if (mods & Ctrl) modifiers |= platform::kAccelControl;
+        if (mods & Shift) modifiers |= platform::kAccelShift;
+        if (mods & Alt) modifiers |= platform::kAccelAlt;
+        const platform::WindowHandle target = to ? to.Handle() : game->Window;
+        if (to && type == KeyAct::Down) RunHost().SetFocus(target);
+        PressKey(target, vk, modifiers, type == KeyAct::Down, repeat);
     }
     void Tap(std::uint32_t vk, unsigned mods = NoMods, const ControlView& to = {}) {
         Key(KeyAct::Down, vk, false, mods, to);
