@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Memory.h"
+#include "app/ProgramResources.h"
 #include "platform/WindowHost.h"
 
 namespace kivo {
@@ -30,6 +31,8 @@ std::intptr_t MainWindowProc(platform::WindowHandle window, std::uint32_t messag
 }  // namespace
 
 bool RegisterMainWindowClass() {
+    // The class's menu, the accelerators and the dialogs of its windows come from these.
+    Host().SetResources(ProgramResources());
     platform::WindowHost::WindowClass windowClass;
     windowClass.name = kMainWindowClass;
     windowClass.proc = &MainWindowProc;

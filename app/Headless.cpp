@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "platform/File.h"
 #include "platform/Gdi.h"
+#include "platform/memory/MemoryDisplay.h"
 
 namespace kivo {
 
@@ -197,6 +198,12 @@ void HeadlessGame::WritePng(const std::string& path) {
 }
 
 void RunHeadless(const HeadlessOptions& options) {
+    // The runner shows nothing: its surfaces live in memory.
+    platform::MemoryDisplayDriver memory;
+    platform::InstallDisplay(&memory);
+    struct Uninstall {
+        ~Uninstall() { platform::InstallDisplay(nullptr); }
+    } uninstall;
     HeadlessGame game;
     if (!options.load.empty()) game.Load(options.load);
     game.engine->densities = options.densities;

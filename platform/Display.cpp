@@ -2,7 +2,6 @@
 #include <atomic>
 
 #include "platform/DisplayDriver.h"
-#include "platform/memory/MemoryDisplay.h"
 
 namespace kivo::platform {
 
@@ -10,11 +9,20 @@ namespace {
 
 std::atomic<DisplayDriver*> installed{nullptr};
 
-// The default driver lives for the whole process (surfaces may be released at exit).
-DisplayDriver& DefaultDriver() {
-    static MemoryDisplayDriver* driver = new MemoryDisplayDriver();
-    return *driver;
-}
+// What answers while no backend is installed: a display that is not there. Every backend is
+// chosen explicitly (the Qt one by the application, the memory one by tests and the headless
+// runner); nothing falls back to one of them.
+class NoDisplay final : public DisplayDriver {
+  public:
+    HRESULT DirectDrawCreate(std::unique_ptr<DisplayObject>* object) override {
+        if (object) object->reset();
+        return DDERR_GENERIC;
+    }
+    int DisplayBitsPerPixel() override { return 0; }
+};
+
+NoDisplay none;
+std::atomic<DisplayDriver*> fallback{&none};
 
 }  // namespace
 
@@ -28,11 +36,15 @@ HRESULT CheckSurfaceSize(std::uint32_t width, std::uint32_t height) {
 
 DisplayDriver& Display() {
     DisplayDriver* d = installed.load(std::memory_order_acquire);
-    return d ? *d : DefaultDriver();
+    return d ? *d : *fallback.load(std::memory_order_acquire);
 }
 
 void InstallDisplay(DisplayDriver* driver) {
     installed.store(driver, std::memory_order_release);
+}
+
+void InstallDefaultDisplay(DisplayDriver* driver) {
+    fallback.store(driver ? driver : &none, std::memory_order_release);
 }
 
 }  // namespace kivo::platform

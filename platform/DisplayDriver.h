@@ -157,8 +157,12 @@ public:
     virtual int DisplayBitsPerPixel() = 0;
 };
 
-// The installed driver; the memory driver when none was installed.
+// The installed driver. While none is installed, a display that is not there: creating a
+// display object fails with DDERR_GENERIC.
 DisplayDriver& Display();
 void InstallDisplay(DisplayDriver* driver);
+// The driver that answers while none is installed, for a program that chooses one backend for
+// its whole run (test programs choose the memory driver); null returns to no display.
+void InstallDefaultDisplay(DisplayDriver* driver);
 
 }  // namespace kivo::platform

@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "platform/WindowConstants.h"
+#include "platform/host/Templates.h"
 
 namespace kivo::platform {
 
@@ -100,6 +101,10 @@ class WindowHost {
     // Moves the window's top-left corner to (x, y) without resizing or activating it.
     virtual bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) = 0;
     // ---- Everything below has a default that fails quietly (a host without windows). ----
+
+    // The program's menus, accelerator tables and dialog templates, looked up by resource id
+    // (handed over at start-up, before windows are made).
+    virtual void SetResources(const ResourceTables&) {}
 
     // Window classes and windows. A class names the procedure of its windows and the menu
     // resource they get when created without one.

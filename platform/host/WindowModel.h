@@ -45,7 +45,7 @@ class WindowModel : public WindowHost {
     WindowModel& operator=(const WindowModel&) = delete;
 
     // The program's menus, accelerator tables and dialog templates.
-    void SetResources(const ResourceTables& tables);
+    void SetResources(const ResourceTables& tables) override;
     // A dialog template found before the program's own (kept by the caller for the model's life).
     void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     ThreadId MainThread() const { return mainThread_; }
@@ -226,6 +226,7 @@ class WindowModel : public WindowHost {
     const DialogTemplate* TemplateFor(int templateId);
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
                                         bool modal);
+    // Gives the dialog and its controls their handles and records, and publishes them together.
     void AddControls(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                      DialogBaseUnits base);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);

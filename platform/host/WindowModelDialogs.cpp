@@ -59,13 +59,7 @@ std::shared_ptr<WindowModel::Record> WindowModel::BuildDialog(int templateId, Wi
     const Rect size = DialogUnitsToPixels(base, 0, 0, t->cx, t->cy);
     d->frame = PlaceCentred(d->parent, d->owner, size.right, size.bottom);
     MessageQueue::Current();
-    {
-        std::lock_guard lock(mutex_);
-        d->handle = NewHandleLocked();
-        windows_[d->handle] = d;
-        order_.push_back(d->handle);
-    }
-    AddControls(d, *t, base);
+    AddControls(d, *t, base);  // published whole: the dialog with its controls
     view_.Created(d->handle, d->frame);
     return d;
 }
@@ -76,6 +70,7 @@ void WindowModel::AddControls(const std::shared_ptr<Record>& d, const DialogTemp
     int group = 0, groups = 0;
     ControlKind groupKind = ControlKind::StaticText;
     std::lock_guard lock(mutex_);
+    d->handle = NewHandleLocked();
     for (const ControlTemplate& c : t.controls) {
         auto r = std::make_shared<Record>();
         r->handle = NewHandleLocked();
@@ -104,6 +99,8 @@ void WindowModel::AddControls(const std::shared_ptr<Record>& d, const DialogTemp
         d->controls.push_back(r->handle);
         windows_[r->handle] = std::move(r);
     }
+    windows_[d->handle] = d;
+    order_.push_back(d->handle);
 }
 
 Rect WindowModel::PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/ControlKinds.h"
 #include "platform/host/WindowModel.h"
 
 namespace kivo::platform::host {
@@ -50,25 +51,5 @@ struct WindowModel::Record {
     std::atomic<bool> paintPending{false};
     std::atomic<bool> modal{false};
 };
-
-inline bool IsButtonKind(ControlKind k) {
-    return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
-           k == ControlKind::AutoCheckBox || k == ControlKind::AutoRadioButton ||
-           k == ControlKind::PushLikeAutoRadioButton;
-}
-inline bool IsRadioKind(ControlKind k) {
-    return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
-}
-inline bool IsCheckableKind(ControlKind k) {
-    return k == ControlKind::AutoCheckBox || IsRadioKind(k);
-}
-inline bool IsStaticKind(ControlKind k) {
-    return k == ControlKind::StaticText || k == ControlKind::StaticIcon ||
-           k == ControlKind::StaticFrame || k == ControlKind::GroupBox;
-}
-// A control that the keyboard can reach (tab order).
-inline bool TakesKeyboard(ControlKind kind, std::uint32_t style) {
-    return (style & kTabStop) || kind == ControlKind::Edit || IsButtonKind(kind);
-}
 
 }  // namespace kivo::platform::host

@@ -1,6 +1,5 @@
-// Conversion of surface pixels into the 32-bit frames a window's picture shows: 8-bit values
-// through a 256-entry lookup table built from the palette, RGB565 and 0x00RRGGBB as the drawing
-// layer defines them, scaled by 1 or 2 (each pixel becomes a scale × scale block).
+// Frames of a window's picture as Qt images: the conversion of platform/host/FrameConvert.h into
+// a QImage (Format_RGB32), and its hand-over to the picture.
 #pragma once
 
 #include <QImage>
@@ -8,22 +7,14 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "platform/host/FrameConvert.h"
 
 namespace kivo::platform::qt {
 
 class FrameSink;
 
-// Pixel memory of exactly width pixels per row, bpp 8, 16 or 32.
-struct PixelSource {
-    const void* bits = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    int bpp = 0;
-    const PaletteEntry* palette = nullptr;  // 256 entries; required at 8 bits
-};
-
-// The 0xFFRRGGBB value (QImage::Format_RGB32) the picture shows for a pixel value.
-std::uint32_t DisplayPixel(std::uint32_t value, int bpp, const PaletteEntry* palette);
+using platform::DisplayPixel;
+using platform::PixelSource;
 
 // Converts the source rectangle (sx, sy, w, h), which must lie inside the source, into the
 // top-left (w × scale) × (h × scale) pixels of frame (Format_RGB32, at least that large).

@@ -52,7 +52,7 @@ struct QtWindowHost::Record {
     ThreadId owner = kNoThread;
     WindowHandle parent = kNoWindow;  // a control's dialog; a window's or dialog's owner
     int id = 0;                       // control id
-    resources::ControlKind controlKind = resources::ControlKind::StaticText;
+    ControlKind controlKind = ControlKind::StaticText;
     std::uint32_t controlStyle = 0;
     int templateId = 0;
     WindowProc proc;                     // window procedure (top) or dialog procedure (dialog)

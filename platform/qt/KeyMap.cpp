@@ -1,7 +1,6 @@
 #include "platform/qt/KeyMap.h"
 
 #include "platform/WindowHost.h"
-#include "resources/Resources.h"
 
 namespace kivo::platform::qt {
 
@@ -72,9 +71,9 @@ std::uintptr_t MouseKeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers mod
 
 std::uint32_t AcceleratorModifiers(Qt::KeyboardModifiers modifiers) {
     std::uint32_t m = 0;
-    if (modifiers & Qt::ControlModifier) m |= resources::kAccelControl;
-    if (modifiers & Qt::ShiftModifier) m |= resources::kAccelShift;
-    if (modifiers & Qt::AltModifier) m |= resources::kAccelAlt;
+    if (modifiers & Qt::ControlModifier) m |= kAccelControl;
+    if (modifiers & Qt::ShiftModifier) m |= kAccelShift;
+    if (modifiers & Qt::AltModifier) m |= kAccelAlt;
     return m;
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "platform/host/WindowModel.h"
 #include "platform/qt/FileDialogIcons.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
@@ -80,15 +81,7 @@ int ResultOf(QMessageBox::StandardButton b, std::uint32_t style) {
         case QMessageBox::Retry:
             return 4;
         default:
-            // Closed without a button: what Escape means for these buttons.
-            switch (style & 0xF) {
-                case 0:
-                    return IDOK;
-                case MB_YESNO:
-                    return IDNO;
-                default:
-                    return IDCANCEL;
-            }
+            return host::DefaultBoxAnswer(style);  // closed without a button
     }
 }
 

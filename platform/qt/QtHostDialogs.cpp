@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/host/ControlKinds.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
@@ -24,16 +25,13 @@
 
 namespace kivo::platform::qt {
 
-using resources::ControlKind;
+using host::IsButtonKind;
+using host::IsCheckableKind;
+using host::IsRadioKind;
 
 namespace {
 const char* const kHandleProperty = "kivoHandle";
 
-bool IsButtonKind(ControlKind k) {
-    return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
-           k == ControlKind::AutoCheckBox || k == ControlKind::AutoRadioButton ||
-           k == ControlKind::PushLikeAutoRadioButton;
-}
 // Whether a text fits a control of the given size in the given font: labels wrap within
 // their rectangle, check and radio boxes keep one line beside their indicator.
 bool TextFits(const QString& text, const QFont& font, ControlKind kind, int width, int height) {
@@ -67,16 +65,12 @@ void FitTextToControl(QWidget* control, const QString& text, ControlKind kind) {
     control->setFont(font);
 }
 
-bool IsRadioKind(ControlKind k) {
-    return k == ControlKind::AutoRadioButton || k == ControlKind::PushLikeAutoRadioButton;
-}
-
-bool TakesKeyboard(const resources::ControlTemplate& c) {
-    return (c.style & resources::kTabStop) || c.kind == ControlKind::Edit || IsButtonKind(c.kind);
+bool TakesKeyboard(const ControlTemplate& c) {
+    return host::TakesKeyboard(c.kind, c.style);
 }
 }  // namespace
 
-void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
+void QtWindowHost::AddDialogTemplate(const DialogTemplate* t) {
     std::lock_guard lock(mutex_);
     if (t) extraTemplates_[t->id] = t;
 }
@@ -85,13 +79,15 @@ void QtWindowHost::AddDialogTemplate(const resources::DialogTemplate* t) {
 
 std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
                                                                 DialogProc proc, bool modal) {
-    const resources::DialogTemplate* t = nullptr;
+    const DialogTemplate* t = nullptr;
     {
         std::lock_guard lock(mutex_);
         auto it = extraTemplates_.find(templateId);
-        if (it != extraTemplates_.end()) t = it->second;
+        if (it != extraTemplates_.end())
+            t = it->second;
+        else if (tables_.dialog)
+            t = tables_.dialog(templateId);
     }
-    if (!t) t = resources::FindDialog(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->handle = NewHandle();
@@ -101,18 +97,18 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     d->templateId = templateId;
     d->proc = std::move(proc);
     d->modal = modal;
-    d->foreground = (t->style & resources::kDlgForeground) != 0;
+    d->foreground = (t->style & kDlgForeground) != 0;
     std::uint32_t style = WS_POPUP;
-    if (t->style & resources::kDlgCaption) style |= WS_CAPTION;
-    if (t->style & resources::kDlgSysMenu) style |= WS_SYSMENU;
-    if (t->style & resources::kDlgThinBorder) style |= WS_BORDER;
-    if (t->style & resources::kDlgVisible) style |= WS_VISIBLE;
+    if (t->style & kDlgCaption) style |= WS_CAPTION;
+    if (t->style & kDlgSysMenu) style |= WS_SYSMENU;
+    if (t->style & kDlgThinBorder) style |= WS_BORDER;
+    if (t->style & kDlgVisible) style |= WS_VISIBLE;
     d->style = style;
-    d->exStyle = (t->style & resources::kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
+    d->exStyle = (t->style & kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
     d->noActivate = !modal && std::none_of(t->controls.begin(), t->controls.end(), TakesKeyboard);
     std::vector<std::shared_ptr<Record>> controls;
     bool haveDefault = false;
-    for (const resources::ControlTemplate& c : t->controls) {
+    for (const ControlTemplate& c : t->controls) {
         auto r = std::make_shared<Record>();
         r->handle = NewHandle();
         r->kind = Kind::Control;
@@ -138,9 +134,70 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
     return d;
 }
 
-void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
-                                      const resources::DialogTemplate& t,
-                                      const std::vector<std::shared_ptr<Record>>& controls) {
+namespace {
+
+// The widget of one control, made from its template (the picture frame's picture aside).
+QWidget* MakeControlWidget(const ControlTemplate& c, const QString& text, const Rect& g,
+                           QWidget* dialog) {
+    switch (c.kind) {
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton: {
+            auto* b = new QPushButton(text, dialog);
+            b->setAutoDefault(false);
+            b->setDefault(c.kind == ControlKind::DefPushButton);
+            return b;
+        }
+        case ControlKind::AutoCheckBox:
+            return new QCheckBox(text, dialog);
+        case ControlKind::AutoRadioButton:
+            return new QRadioButton(text, dialog);
+        case ControlKind::PushLikeAutoRadioButton: {
+            auto* b = new QPushButton(text, dialog);
+            b->setCheckable(true);
+            b->setAutoDefault(false);
+            return b;
+        }
+        case ControlKind::Edit: {
+            auto* e = new QLineEdit(dialog);
+            if (c.style & kDigitsOnly)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+            if (c.style & kCentred) e->setAlignment(Qt::AlignCenter);
+            e->setFrame((c.style & kBorder) != 0);
+            return e;
+        }
+        case ControlKind::StaticText: {
+            auto* l = new QLabel(text, dialog);
+            l->setWordWrap(true);
+            l->setAlignment((c.style & kCentred) ? Qt::AlignHCenter | Qt::AlignTop
+                                                 : Qt::AlignLeft | Qt::AlignTop);
+            if (c.style & kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            return l;
+        }
+        case ControlKind::StaticIcon: {
+            auto* l = new QLabel(dialog);
+            if (auto icon = IconResourceFromText(c.text)) {
+                const QPixmap pixmap =
+                    IconPixmap(*icon, std::min(g.right - g.left, g.bottom - g.top));
+                if (!pixmap.isNull()) l->setPixmap(pixmap);
+            }
+            return l;
+        }
+        case ControlKind::StaticFrame: {
+            auto* f = new QFrame(dialog);
+            f->setFrameStyle(QFrame::Box | QFrame::Plain);
+            f->setStyleSheet("color: grey");
+            return f;
+        }
+        case ControlKind::GroupBox:
+            return new QGroupBox(text, dialog);
+    }
+    return new QWidget(dialog);
+}
+
+}  // namespace
+
+QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const DialogTemplate& t,
+                                        const QFont& font, const Rect& size) {
     auto ownerRecord = Find(d->parent);
     QWidget* ownerWidget = ownerRecord ? ownerRecord->widget.data() : nullptr;
     if (ownerWidget) ownerWidget = ownerWidget->window();
@@ -150,13 +207,9 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     w->setMouseTracking(true);
     d->widget = w;
     topWidgets_.push_back(w);
-    QFont font = QApplication::font();
-    if (t.pointSize > 0) font.setPointSize(t.pointSize);
     w->setFont(font);
-    const DialogBaseUnits base = BaseUnitsOf(font);
     const QString caption = QString::fromLocal8Bit(t.caption ? t.caption : "");
     w->setWindowTitle(caption);
-    const Rect size = DialogUnitsToPixels(base, 0, 0, t.cx, t.cy);
     if (d->noActivate) {
         w->setAttribute(Qt::WA_ShowWithoutActivating, true);
         w->setFocusPolicy(Qt::NoFocus);
@@ -176,109 +229,70 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
     const int top = d->clientTop;
     w->setFixedSize(size.right, size.bottom + top);
     ApplyWindowFlags(d);
-    if (((t.style & resources::kDlgThinBorder) && !(t.style & resources::kDlgCaption)) || top > 0) {
+    if (((t.style & kDlgThinBorder) && !(t.style & kDlgCaption)) || top > 0) {
         auto* border = new QFrame(w);
         border->setFrameShape(QFrame::Box);
         border->setGeometry(0, 0, size.right, size.bottom + top);
         border->lower();
     }
+    return w;
+}
+
+void QtWindowHost::WireControl(const std::shared_ptr<Record>& d, const std::shared_ptr<Record>& r,
+                               const ControlTemplate& c, QWidget* cw, const Rect& g) {
+    const int top = d->clientTop;
+    const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
+    if (c.kind == ControlKind::StaticFrame && !d->picture) {
+        // The inside of the first frame shows the dialog's presented picture.
+        auto* picture = new PictureWidget(d->widget);
+        picture->setGeometry(g.left + 1, g.top + top + 1, g.right - g.left - 2,
+                             g.bottom - g.top - 2);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        d->picture = picture;
+        RegisterPicture(d->handle, picture);
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(cw)) {
+        QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
+            PostInput(r->parent, WM_COMMAND,
+                      MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
+                      static_cast<std::intptr_t>(r->handle));
+        });
+    }
+    cw->setGeometry(g.left, g.top + top, g.right - g.left, g.bottom - g.top);
+    if (cw->font().pointSizeF() > 0) FitTextToControl(cw, text, c.kind);
+    cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+    cw->setFocusPolicy(TakesKeyboard(c) ? Qt::StrongFocus : Qt::NoFocus);
+    if (c.kind == ControlKind::StaticText || c.kind == ControlKind::StaticIcon ||
+        c.kind == ControlKind::StaticFrame)
+        cw->setMouseTracking(true);
+    r->widget = cw;
+    if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
+            PostInput(r->parent, WM_COMMAND,
+                      MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
+                      static_cast<std::intptr_t>(r->handle));
+        });
+    }
+}
+
+void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const DialogTemplate& t,
+                                      const std::vector<std::shared_ptr<Record>>& controls) {
+    QFont font = QApplication::font();
+    if (t.pointSize > 0) font.setPointSize(t.pointSize);
+    const DialogBaseUnits base = BaseUnitsOf(font);
+    const Rect size = DialogUnitsToPixels(base, 0, 0, t.cx, t.cy);
+    QWidget* w = MakeDialogWidget(d, t, font, size);
     QButtonGroup* group = nullptr;
     ControlKind groupKind = ControlKind::StaticText;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const auto& r = controls[i];
-        const resources::ControlTemplate& c = t.controls[i];
-        const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
+        const ControlTemplate& c = t.controls[i];
         const Rect g = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
-        QWidget* cw = nullptr;
-        switch (c.kind) {
-            case ControlKind::PushButton:
-            case ControlKind::DefPushButton: {
-                auto* b = new QPushButton(text, w);
-                b->setAutoDefault(false);
-                b->setDefault(c.kind == ControlKind::DefPushButton);
-                cw = b;
-                break;
-            }
-            case ControlKind::AutoCheckBox:
-                cw = new QCheckBox(text, w);
-                break;
-            case ControlKind::AutoRadioButton:
-                cw = new QRadioButton(text, w);
-                break;
-            case ControlKind::PushLikeAutoRadioButton: {
-                auto* b = new QPushButton(text, w);
-                b->setCheckable(true);
-                b->setAutoDefault(false);
-                cw = b;
-                break;
-            }
-            case ControlKind::Edit: {
-                auto* e = new QLineEdit(w);
-                if (c.style & resources::kDigitsOnly)
-                    e->setValidator(
-                        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-                if (c.style & resources::kCentred) e->setAlignment(Qt::AlignCenter);
-                e->setFrame((c.style & resources::kBorder) != 0);
-                QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
-                    PostInput(r->parent, WM_COMMAND,
-                              MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
-                              static_cast<std::intptr_t>(r->handle));
-                });
-                cw = e;
-                break;
-            }
-            case ControlKind::StaticText: {
-                auto* l = new QLabel(text, w);
-                l->setWordWrap(true);
-                l->setAlignment((c.style & resources::kCentred) ? Qt::AlignHCenter | Qt::AlignTop
-                                                                : Qt::AlignLeft | Qt::AlignTop);
-                if (c.style & resources::kSunken) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-                cw = l;
-                break;
-            }
-            case ControlKind::StaticIcon: {
-                auto* l = new QLabel(w);
-                if (auto icon = IconResourceFromText(c.text)) {
-                    const QPixmap pixmap =
-                        IconPixmap(*icon, std::min(g.right - g.left, g.bottom - g.top));
-                    if (!pixmap.isNull()) l->setPixmap(pixmap);
-                }
-                cw = l;
-                break;
-            }
-            case ControlKind::StaticFrame: {
-                auto* f = new QFrame(w);
-                f->setFrameStyle(QFrame::Box | QFrame::Plain);
-                f->setStyleSheet("color: grey");
-                cw = f;
-                if (!d->picture) {
-                    // The inside of the first frame shows the dialog's presented picture.
-                    auto* picture = new PictureWidget(w);
-                    picture->setGeometry(g.left + 1, g.top + top + 1, g.right - g.left - 2,
-                                         g.bottom - g.top - 2);
-                    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-                    d->picture = picture;
-                    RegisterPicture(d->handle, picture);
-                }
-                break;
-            }
-            case ControlKind::GroupBox:
-                cw = new QGroupBox(text, w);
-                break;
-        }
-        cw->setGeometry(g.left, g.top + top, g.right - g.left, g.bottom - g.top);
-        if (cw->font().pointSizeF() > 0) FitTextToControl(cw, text, c.kind);
-        cw->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        cw->setFocusPolicy((c.style & resources::kTabStop) || c.kind == ControlKind::Edit ||
-                                   IsButtonKind(c.kind)
-                               ? Qt::StrongFocus
-                               : Qt::NoFocus);
-        if (c.kind == ControlKind::StaticText || c.kind == ControlKind::StaticIcon ||
-            c.kind == ControlKind::StaticFrame)
-            cw->setMouseTracking(true);
-        r->widget = cw;
+        QWidget* cw = MakeControlWidget(c, QString::fromLocal8Bit(c.text ? c.text : ""), g, w);
+        WireControl(d, r, c, cw, g);
+        // Radio buttons of one kind from a group start (or after anything else) form a group.
         if (IsRadioKind(c.kind)) {
-            if (!group || groupKind != c.kind || (c.style & resources::kGroupStart)) {
+            if (!group || groupKind != c.kind || (c.style & kGroupStart)) {
                 group = new QButtonGroup(w);
                 group->setExclusive(true);
                 groupKind = c.kind;
@@ -287,13 +301,6 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d,
             r->group = group;
         } else {
             group = nullptr;
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
-            QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
-                PostInput(r->parent, WM_COMMAND,
-                          MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
-                          static_cast<std::intptr_t>(r->handle));
-            });
         }
     }
     if (d->picture) d->picture->raise();
@@ -312,8 +319,7 @@ void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t pa
     for (WindowHandle c : d->controls) {
         auto r = Find(c);
         if (!r) continue;
-        if (r->controlStyle & resources::kTabStop || r->controlKind == ControlKind::Edit ||
-            IsButtonKind(r->controlKind)) {
+        if (host::TakesKeyboard(r->controlKind, r->controlStyle)) {
             focus = c;
             break;
         }
@@ -518,9 +524,7 @@ bool QtWindowHost::SetToolTip(WindowHandle window, const char* text) {
 
 bool QtWindowHost::CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) {
     auto r = FindControl(dialog, id);
-    if (!r || !IsButtonKind(r->controlKind) || r->controlKind == ControlKind::PushButton ||
-        r->controlKind == ControlKind::DefPushButton)
-        return false;
+    if (!r || !IsCheckableKind(r->controlKind)) return false;
     const bool checked = state == BST_CHECKED;
     PostToGui([this, r, checked] { SetCheckOnGui(r, checked); });
     return true;

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "platform/host/ControlKinds.h"
+#include "platform/host/WindowModel.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/KeyMap.h"
@@ -47,11 +49,6 @@ void QtWindowHost::RemoveInputFilter() {
 
 namespace {
 
-bool IsStatic(resources::ControlKind k) {
-    return k == resources::ControlKind::StaticText || k == resources::ControlKind::StaticIcon ||
-           k == resources::ControlKind::StaticFrame || k == resources::ControlKind::GroupBox;
-}
-
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls()) return files;
@@ -62,16 +59,11 @@ QStringList LocalFiles(const QMimeData* data) {
 
 }  // namespace
 
-bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose) {
-        auto* window = qobject_cast<QWindow*>(watched);
-        const QVariant v = window ? window->property("kivoHandle") : QVariant();
-        if (v.isValid() && window->isExposed())
-            InvalidateRect(static_cast<WindowHandle>(v.toULongLong()), nullptr, false);
-        return false;
-    }
-    if (!watched->isWidgetType()) return false;
-    switch (event->type()) {
+namespace {
+
+// The events of our widgets that become messages.
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
@@ -86,10 +78,36 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            break;
+            return true;
         default:
             return false;
     }
+}
+
+std::uint32_t ButtonMessage(Qt::MouseButton button, bool down) {
+    switch (button) {
+        case Qt::LeftButton:
+            return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        case Qt::RightButton:
+            return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        case Qt::MiddleButton:
+            return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        default:
+            return WM_NULL;
+    }
+}
+
+}  // namespace
+
+bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose) {
+        auto* window = qobject_cast<QWindow*>(watched);
+        const QVariant v = window ? window->property("kivoHandle") : QVariant();
+        if (v.isValid() && window->isExposed())
+            InvalidateRect(static_cast<WindowHandle>(v.toULongLong()), nullptr, false);
+        return false;
+    }
+    if (!watched->isWidgetType() || !IsInputEvent(event->type())) return false;
     auto* w = static_cast<QWidget*>(watched);
     // A tool window's caption handles its own mouse (dragging the window).
     if (dynamic_cast<ToolCaption*>(w)) return false;
@@ -103,18 +121,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
 
     switch (event->type()) {
         case QEvent::Move:
-            if (isTopWidget && w->isWindow()) {
-                QWidget* client = ClientWidget(top);
-                const QPoint origin = client
-                                          ? client->mapToGlobal(QPoint(
-                                                0, top->kind == Kind::Dialog ? top->clientTop : 0))
-                                          : w->pos();
-                PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
-                if (top->kind == Kind::Dialog && !top->ownMoves.Take(w->pos())) {
-                    top->ownMoves.MovedElsewhere(w->pos());
-                    PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
-                }
-            }
+            if (isTopWidget && w->isWindow()) OnWindowMoved(top, w);
             return false;
         case QEvent::Resize:
             if (top->kind == Kind::Top && w == top->picture.data()) {
@@ -129,78 +136,79 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
             return true;
         case QEvent::DragEnter:
         case QEvent::DragMove:
+        case QEvent::Drop:
             if (!isTopWidget || !(top->exStyle & WS_EX_ACCEPTFILES)) return false;
-            if (LocalFiles(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) return false;
-            static_cast<QDropEvent*>(event)->acceptProposedAction();
-            return true;
-        case QEvent::Drop: {
-            if (!isTopWidget || !(top->exStyle & WS_EX_ACCEPTFILES)) return false;
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QStringList files = LocalFiles(drop->mimeData());
-            if (files.isEmpty()) return false;
-            std::vector<std::string> paths;
-            for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
-            std::uintptr_t handle;
-            {
-                std::lock_guard lock(mutex_);
-                handle = nextDrop_++;
-                drops_[handle] = std::move(paths);
-            }
-            if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
-            drop->acceptProposedAction();
-            return true;
-        }
+            return OnDropEvent(top, static_cast<QDropEvent*>(event));
         default:
             break;
     }
 
     // Input: nothing reaches a disabled window.
     if (!top->enabled) return event->type() != QEvent::ShortcutOverride;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return TranslateKeyOnGui(top, event);
+        case QEvent::Wheel:
+            return OnWheel(top, static_cast<QWheelEvent*>(event));
+        default:
+            return OnMouse(r, top, w, static_cast<QMouseEvent*>(event));
+    }
+}
 
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-        event->type() == QEvent::ShortcutOverride)
-        return TranslateKeyOnGui(top, event);
+void QtWindowHost::OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* w) {
+    QWidget* client = ClientWidget(top);
+    const QPoint origin =
+        client ? client->mapToGlobal(QPoint(0, top->kind == Kind::Dialog ? top->clientTop : 0))
+               : w->pos();
+    PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
+    if (top->kind == Kind::Dialog && !top->ownMoves.Take(w->pos())) {
+        top->ownMoves.MovedElsewhere(w->pos());
+        PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
+    }
+}
 
-    auto* wheel = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event) : nullptr;
-    if (wheel) {
-        if (top->kind != Kind::Top) return false;
-        const QPoint g = wheel->globalPosition().toPoint();
-        const int delta = wheel->angleDelta().y();
-        PostInput(top->handle, WM_MOUSEWHEEL,
-                  MakeWParam(static_cast<std::uint32_t>(
-                                 MouseKeyState(wheel->buttons(), wheel->modifiers())),
-                             static_cast<std::uint32_t>(delta)),
-                  MakeLParam(g.x(), g.y()));
+bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop) {
+    const QStringList files = LocalFiles(drop->mimeData());
+    if (files.isEmpty()) return false;
+    if (drop->type() != QEvent::Drop) {
+        drop->acceptProposedAction();
         return true;
     }
-
-    auto* me = static_cast<QMouseEvent*>(event);
-    const std::uintptr_t keys = MouseKeyState(me->buttons(), me->modifiers());
-    auto buttonMessage = [&](bool down) -> std::uint32_t {
-        switch (me->button()) {
-            case Qt::LeftButton:
-                return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            case Qt::RightButton:
-                return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            case Qt::MiddleButton:
-                return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            default:
-                return WM_NULL;
-        }
-    };
-    std::uint32_t id = WM_NULL;
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            id = buttonMessage(true);
-            break;
-        case QEvent::MouseButtonRelease:
-            id = buttonMessage(false);
-            break;
-        default:
-            id = WM_MOUSEMOVE;
-            break;
+    std::vector<std::string> paths;
+    for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
+    std::uintptr_t handle;
+    {
+        std::lock_guard lock(mutex_);
+        handle = nextDrop_++;
+        drops_[handle] = std::move(paths);
     }
+    if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
+    drop->acceptProposedAction();
+    return true;
+}
+
+bool QtWindowHost::OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel) {
+    if (top->kind != Kind::Top) return false;
+    const QPoint g = wheel->globalPosition().toPoint();
+    const int delta = wheel->angleDelta().y();
+    PostInput(
+        top->handle, WM_MOUSEWHEEL,
+        MakeWParam(static_cast<std::uint32_t>(MouseKeyState(wheel->buttons(), wheel->modifiers())),
+                   static_cast<std::uint32_t>(delta)),
+        MakeLParam(g.x(), g.y()));
+    return true;
+}
+
+bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_ptr<Record>& top,
+                           QWidget* w, QMouseEvent* me) {
+    const std::uintptr_t keys = MouseKeyState(me->buttons(), me->modifiers());
+    std::uint32_t id = WM_MOUSEMOVE;
+    if (me->type() == QEvent::MouseButtonPress || me->type() == QEvent::MouseButtonDblClick)
+        id = ButtonMessage(me->button(), true);
+    else if (me->type() == QEvent::MouseButtonRelease)
+        id = ButtonMessage(me->button(), false);
 
     if (top->kind == Kind::Top) {
         PictureWidget* picture = top->picture;
@@ -215,11 +223,11 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
 
     // Dialogs: a static that reports clicks sends a command; other statics and the dialog's
     // own background pass the mouse to the dialog, in its client coordinates.
-    const bool isStatic = r->kind == Kind::Control && IsStatic(r->controlKind);
+    const bool isStatic = r->kind == Kind::Control && host::IsStaticKind(r->controlKind);
     if (r->kind == Kind::Control && !isStatic) return false;
     lastMouseWidget_[top->owner] = w;
-    if (isStatic && (r->controlStyle & resources::kNotify)) {
-        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+    if (isStatic && (r->controlStyle & kNotify)) {
+        if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
             PostInput(top->handle, WM_COMMAND,
                       MakeWParam(static_cast<std::uint32_t>(r->id), STN_CLICKED),
                       static_cast<std::intptr_t>(r->handle));
@@ -241,12 +249,7 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
     if (const AcceleratorHandle table = top->accel; table && vk) {
         std::lock_guard lock(mutex_);
         auto it = accelerators_.find(table);
-        if (it != accelerators_.end())
-            for (const resources::Accelerator& a : it->second)
-                if (a.key == vk && a.modifiers == mods) {
-                    command = a.command;
-                    break;
-                }
+        if (it != accelerators_.end()) command = host::FindAccelerator(it->second, vk, mods);
     }
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys that become commands are kept from Qt's own shortcuts.
@@ -271,7 +274,7 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
         return true;
     }
     // Dialogs: Enter presses the focused push button or the default one, Escape is Cancel.
-    if (event->type() != QEvent::KeyPress || (mods & ~resources::kAccelShift)) return false;
+    if (event->type() != QEvent::KeyPress || (mods & ~kAccelShift)) return false;
     int id = 0;
     if (vk == VK_RETURN) {
         id = top->defaultId;

@@ -291,10 +291,10 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
 // ---- Accelerators -------------------------------------------------------------------------
 
 AcceleratorHandle QtWindowHost::LoadAccelerators(int resourceId) {
-    const resources::AcceleratorTable* t = resources::FindAccelerators(resourceId);
+    std::lock_guard lock(mutex_);
+    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
     if (!t) return 0;
     const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
-    std::lock_guard lock(mutex_);
     accelerators_[h].assign(t->entries.begin(), t->entries.end());
     return h;
 }

@@ -29,7 +29,6 @@ Rect ToRect(const QRect& r) {
 
 QtWindowHost::QtWindowHost() : mainThread_(CurrentThreadId()) {
     StartGuiCalls();
-    menus_.SetTemplates(resources::FindMenu);
     menus_.SetChangeHandler([this](MenuHandle menu) { MenuChanged(menu); });
     SetThreadPoster(mainThread_, [this](const Message& m) {
         PostToGui([this, m] { DeliverMainThreadMessage(m); });
@@ -268,6 +267,14 @@ bool QtWindowHost::IsDialogMessage(WindowHandle dialog, const Message& m) {
 }
 
 // ---- Window classes and windows ---------------------------------------------------------------
+
+void QtWindowHost::SetResources(const ResourceTables& tables) {
+    {
+        std::lock_guard lock(mutex_);
+        tables_ = tables;
+    }
+    menus_.SetTemplates(tables.menu);
+}
 
 bool QtWindowHost::RegisterClass(const WindowClass& windowClass) {
     if (windowClass.name.empty()) return false;

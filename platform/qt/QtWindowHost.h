@@ -21,12 +21,16 @@
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
 #include "platform/host/MenuModel.h"
-#include "resources/Resources.h"
+#include "platform/host/Templates.h"
 
 class QWidget;
+class QFont;
 class QMenu;
 class QMenuBar;
 class QEvent;
+class QDropEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QAction;
 
 namespace kivo::platform::qt {
@@ -67,6 +71,7 @@ class QtWindowHost : public WindowHost {
     bool SetMenu(WindowHandle window, MenuHandle menu) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
+    void SetResources(const ResourceTables& tables) override;
     bool RegisterClass(const WindowClass& windowClass) override;
     WindowHandle CreateWindowEx(const CreateParams& params) override;
     bool DestroyWindow(WindowHandle window) override;
@@ -161,7 +166,7 @@ class QtWindowHost : public WindowHost {
 
     // ---- For tests and the GUI side ----
     // A dialog template found before the program's own (kept by the caller for the host's life).
-    void AddDialogTemplate(const resources::DialogTemplate* dialogTemplate);
+    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     // The top-level widget of a window or dialog, or a control's widget (GUI thread only).
     QWidget* WidgetOf(WindowHandle window);
     // The handle of the window a widget belongs to (the nearest one up its parents).
@@ -202,9 +207,13 @@ class QtWindowHost : public WindowHost {
     // Dialogs.
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
                                         bool modal);
-    void BuildDialogWidgets(const std::shared_ptr<Record>& dialog,
-                            const resources::DialogTemplate& t,
+    void BuildDialogWidgets(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                             const std::vector<std::shared_ptr<Record>>& controls);
+    QWidget* MakeDialogWidget(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
+                              const QFont& font, const Rect& size);
+    // A control's place, font fit, focus, picture and the messages its widget posts.
+    void WireControl(const std::shared_ptr<Record>& dialog, const std::shared_ptr<Record>& control,
+                     const ControlTemplate& c, QWidget* widget, const Rect& g);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
 
@@ -244,6 +253,11 @@ class QtWindowHost : public WindowHost {
 
     // Input, GUI thread.
     bool FilterEvent(QObject* watched, QEvent* event);
+    void OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* widget);
+    bool OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop);
+    bool OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel);
+    bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,
+                 QWidget* widget, QMouseEvent* event);
     bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
     Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
 
@@ -251,8 +265,9 @@ class QtWindowHost : public WindowHost {
     std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::map<std::string, WindowClass> classes_;
-    std::unordered_map<int, const resources::DialogTemplate*> extraTemplates_;
-    std::unordered_map<AcceleratorHandle, std::vector<resources::Accelerator>> accelerators_;
+    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
+    ResourceTables tables_;
+    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
     std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
     std::optional<Rect> clip_;
     WindowHandle nextHandle_ = 0x10000;

@@ -149,6 +149,35 @@ TEST_F(WindowModelTest, MessagesReachTheProcedureOnTheOwningThreadAndCloseDestro
     EXPECT_FALSE(host.PostMessage(w, WM_USER, 0, 0));
 }
 
+TEST_F(WindowModelTest, TheMainThreadServesThreadMessagesInOrderToItsHandler) {
+    std::vector<std::uint32_t> handled;
+    host.SetThreadMessageHandler([&](const Message& m) { handled.push_back(m.id); });
+    std::thread game([&] {
+        PostThreadMessage(host.MainThread(), OpenGameMsg, 1, 0);
+        PostThreadMessage(host.MainThread(), GameEndedMsg, 1, 0);
+    });
+    game.join();
+    EXPECT_TRUE(host.WaitWhileServing([&] { return handled.size() == 2; }, 5000));
+    EXPECT_EQ(handled, (std::vector<std::uint32_t>{OpenGameMsg, GameEndedMsg}));
+    host.PostQuitMessage(3);
+    EXPECT_TRUE(host.ServeUntil([&] { return handled.size() == 3; }, 5000));
+    EXPECT_EQ(handled.back(), WM_QUIT);
+    EXPECT_FALSE(host.ServeUntil([] { return false; }, 10));  // bounded
+    host.SetThreadMessageHandler(nullptr);
+}
+
+TEST_F(WindowModelTest, AQuitRequestEndsAModalDialogAndStaysForTheOuterLoop) {
+    DialogProc proc = [&](WindowHandle, std::uint32_t id, std::uintptr_t, std::intptr_t) {
+        if (id == WM_INITDIALOG) host.PostQuitMessage(9);
+        return std::intptr_t{id == WM_INITDIALOG};
+    };
+    EXPECT_EQ(host.DialogBoxParam(kDialogId, kNoWindow, proc, 0), 0);
+    EXPECT_EQ(host.FindDialog(kDialogId), kNoWindow);
+    Message m;
+    EXPECT_FALSE(MessageQueue::Current().Get(m));
+    EXPECT_EQ(m.wParam, 9u);
+}
+
 TEST_F(WindowModelTest, AUserMoveGoesWhereTheProcedurePutsIt) {
     const WindowHandle w = MakeWindow();
     snapTo = Point{0, 0};

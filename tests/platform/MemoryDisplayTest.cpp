@@ -232,5 +232,17 @@ TEST(Display, DefaultsToAProcessWideMemoryDriver) {
     EXPECT_EQ(&Display(), &fallback);
 }
 
+TEST(Display, WithoutAChosenDriverThereIsNoDisplay) {
+    DisplayDriver& chosen = Display();  // this program's choice: the memory driver
+    InstallDefaultDisplay(nullptr);
+    std::unique_ptr<DisplayObject> object;
+    EXPECT_EQ(Display().DirectDrawCreate(&object), DDERR_GENERIC);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(Display().DisplayBitsPerPixel(), 0);
+    InstallDefaultDisplay(&chosen);
+    EXPECT_EQ(&Display(), &chosen);
+    EXPECT_EQ(Display().DirectDrawCreate(&object), DD_OK);
+}
+
 }  // namespace
 }  // namespace kivo::platform

@@ -74,6 +74,7 @@ TEST(AppLoop, ModalDialogOfTheMainThreadRunsItsProcedureThere) {
     int argc = 0;
     Application app(argc, nullptr);
     QtWindowHost& host = app.Host();
+    host.SetResources(ProgramResources());
     const ThreadId main = app.MainThread();
     std::vector<ThreadId> procThreads;
     auto proc = [&](WindowHandle d, std::uint32_t id, std::uintptr_t wp,

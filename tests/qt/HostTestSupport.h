@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ProgramResources.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtWindowHost.h"
 
@@ -173,6 +174,7 @@ class HostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         host_ = std::make_unique<QtWindowHost>();
+        host_->SetResources(ProgramResources());
         TheAutoAnswers().Clear();
         WindowHost::WindowClass cls;
         cls.name = "MainWndClass";

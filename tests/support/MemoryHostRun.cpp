@@ -15,10 +15,10 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ProgramResources.h"
 #include "platform/InstalledHost.h"
 #include "platform/memory/MemoryDisplay.h"
 #include "platform/memory/MemoryWindowHost.h"
-#include "resources/Resources.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/MemoryHostSide.h"
 
@@ -34,14 +34,6 @@ struct MemorySide {
 MemorySide& Side() {
     static MemorySide side;
     return side;
-}
-
-platform::ResourceTables ProgramResources() {
-    platform::ResourceTables tables;
-    tables.dialog = [](int id) { return resources::FindDialog(id); };
-    tables.menu = [](int id) { return resources::FindMenu(id); };
-    tables.accelerators = [](int id) { return resources::FindAccelerators(id); };
-    return tables;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/ProgramResources.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtWindowHost.h"
@@ -104,6 +105,7 @@ int RunLogicTests(int argc, char** argv, const LogicRun& run) {
         testing::InitGoogleTest(&argc, argv);
         QtSide& side = Side();
         side.host = std::make_unique<platform::qt::QtWindowHost>();
+        side.host->SetResources(ProgramResources());
         platform::InstallHost(side.host.get());
         side.display = std::make_unique<platform::qt::QtDisplayDriver>();
         platform::InstallDisplay(side.display.get());
