@@ -49,14 +49,6 @@ WindowModel::~WindowModel() {
     windows_.clear();
 }
 
-void WindowModel::SetResources(const ResourceTables& tables) {
-    {
-        std::lock_guard lock(mutex_);
-        tables_ = tables;
-    }
-    menus_.SetTemplates(tables.menu);
-}
-
 std::shared_ptr<WindowModel::Record> WindowModel::Find(WindowHandle window) {
     std::lock_guard lock(mutex_);
     auto it = windows_.find(window);
@@ -555,65 +547,6 @@ int WindowModel::GetSystemMetrics(int index) {
 
 // ---- Menus ----------------------------------------------------------------------------------
 
-MenuHandle WindowModel::LoadMenu(int resourceId) {
-    return menus_.Load(resourceId);
-}
-MenuHandle WindowModel::CreateMenu() {
-    return menus_.Create(true);
-}
-MenuHandle WindowModel::CreatePopupMenu() {
-    return menus_.Create(false);
-}
-bool WindowModel::DestroyMenu(MenuHandle menu) {
-    return menus_.Destroy(menu);
-}
-bool WindowModel::IsMenu(MenuHandle menu) {
-    return menus_.Exists(menu);
-}
-int WindowModel::GetMenuItemCount(MenuHandle menu) {
-    return menus_.Count(menu);
-}
-bool WindowModel::GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) {
-    return menus_.ItemAt(menu, position, item);
-}
-bool WindowModel::InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) {
-    return menus_.Insert(menu, position, item);
-}
-
-bool WindowModel::AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
-                             const char* text) {
-    MenuItemInfo item;
-    item.flags = flags & (MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_POPUP);
-    if (flags & MF_POPUP)
-        item.submenu = static_cast<MenuHandle>(idOrSubmenu);
-    else
-        item.id = idOrSubmenu;
-    item.text = text ? text : "";
-    return menus_.Insert(menu, -1, item);
-}
-
-bool WindowModel::RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Remove(menu, item, (flags & MF_BYPOSITION) != 0);
-}
-MenuHandle WindowModel::GetSubMenu(MenuHandle menu, int position) {
-    return menus_.SubMenu(menu, position);
-}
-int WindowModel::GetMenuItemID(MenuHandle menu, int position) {
-    return menus_.ItemId(menu, position);
-}
-int WindowModel::CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Check(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_CHECKED) != 0);
-}
-int WindowModel::EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Grey(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_GRAYED) != 0);
-}
-bool WindowModel::GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) {
-    return menus_.Text(menu, item, (flags & MF_BYPOSITION) != 0, text);
-}
-bool WindowModel::SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) {
-    return menus_.SetSubMenu(menu, commandId, submenu);
-}
-
 MenuHandle WindowModel::GetMenu(WindowHandle window) {
     auto r = Find(window);
     return r ? r->menu.load() : 0;
@@ -654,22 +587,10 @@ std::optional<WindowModel::Popup> WindowModel::LastPopup() {
 
 // ---- Accelerators ---------------------------------------------------------------------------
 
-AcceleratorHandle WindowModel::LoadAccelerators(int resourceId) {
-    std::lock_guard lock(mutex_);
-    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
-    if (!t) return 0;
-    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
-    accelerators_[h].assign(t->entries.begin(), t->entries.end());
-    return h;
-}
-
 bool WindowModel::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
     auto r = Find(window);
     if (!r || r->kind == Kind::Control) return false;
-    {
-        std::lock_guard lock(mutex_);
-        if (table && !accelerators_.count(table)) return false;
-    }
+    if (table && !IsAcceleratorTable(table)) return false;
     r->accel = table;
     return true;
 }
@@ -734,7 +655,7 @@ bool WindowModel::ShellOpen(WindowHandle owner, const std::string& target) {
 
 bool WindowModel::DragAcceptFiles(WindowHandle window, bool accept) {
     auto r = Find(window);
-    if (!r) return false;
+    if (!r || r->kind == Kind::Control) return false;
     if (accept)
         r->exStyle |= WS_EX_ACCEPTFILES;
     else
@@ -742,54 +663,9 @@ bool WindowModel::DragAcceptFiles(WindowHandle window, bool accept) {
     return true;
 }
 
-int WindowModel::DragQueryFileCount(DropHandle drop) {
-    std::lock_guard lock(mutex_);
-    auto it = drops_.find(drop);
-    return it == drops_.end() ? 0 : static_cast<int>(it->second.size());
-}
-
-bool WindowModel::DragQueryFile(DropHandle drop, int index, std::string* path) {
-    std::lock_guard lock(mutex_);
-    auto it = drops_.find(drop);
-    if (it == drops_.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size())
-        return false;
-    if (path) *path = it->second[static_cast<std::size_t>(index)];
-    return true;
-}
-
-void WindowModel::DragFinish(DropHandle drop) {
-    std::lock_guard lock(mutex_);
-    drops_.erase(drop);
-}
-
-bool WindowModel::ClipCursor(const Rect* rect) {
-    std::lock_guard lock(mutex_);
-    if (rect && rect->right > rect->left && rect->bottom > rect->top)
-        clip_ = *rect;
-    else
-        clip_.reset();
-    return true;
-}
-
-std::optional<Rect> WindowModel::CursorClip() {
-    std::lock_guard lock(mutex_);
-    return clip_;
-}
-
 Point WindowModel::GetCursorPos() {
     std::lock_guard lock(mutex_);
     return cursorPos_;
-}
-
-namespace {
-constexpr CursorHandle kArrowCursor = 1;
-constexpr CursorHandle kLinkCursor = 2;
-}  // namespace
-
-CursorHandle WindowModel::LoadCursor(int resourceId) {
-    if (resourceId == IDC_ARROW) return kArrowCursor;
-    if (resourceId == kLinkCursorResource) return kLinkCursor;
-    return 0;
 }
 
 CursorHandle WindowModel::SetCursor(CursorHandle cursor) {
@@ -819,11 +695,8 @@ bool WindowModel::UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t m
     auto top = TopOf(Find(window));
     if (!top || top->destroying || !top->enabled || !vk) return false;
     int command = -1;
-    if (const AcceleratorHandle table = top->accel) {
-        std::lock_guard lock(mutex_);
-        auto it = accelerators_.find(table);
-        if (it != accelerators_.end()) command = FindAccelerator(it->second, vk, modifiers);
-    }
+    if (const AcceleratorHandle table = top->accel)
+        command = AcceleratorCommand(table, vk, modifiers);
     if (command >= 0) {
         if (up) return true;
         return PostInput(top->handle, WM_COMMAND,
@@ -908,14 +781,15 @@ bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uin
         }
         p = Point{client.x + at.left, client.y + at.top};  // passed to the dialog
     }
+    const std::optional<Rect> clip = CursorClip();
     {
         std::lock_guard lock(mutex_);
         Point origin{top->frame.left, top->frame.top};
-        if (clip_ && top->kind == Kind::Top) {
-            p.x = std::clamp(p.x, clip_->left - origin.x,
-                             std::max(clip_->left, clip_->right - 1) - origin.x);
-            p.y = std::clamp(p.y, clip_->top - origin.y,
-                             std::max(clip_->top, clip_->bottom - 1) - origin.y);
+        if (clip && top->kind == Kind::Top) {
+            p.x = std::clamp(p.x, clip->left - origin.x,
+                             std::max(clip->left, clip->right - 1) - origin.x);
+            p.y = std::clamp(p.y, clip->top - origin.y,
+                             std::max(clip->top, clip->bottom - 1) - origin.y);
         }
         cursorPos_ = Point{p.x + origin.x, p.y + origin.y};
     }
@@ -938,12 +812,7 @@ bool WindowModel::UserDrop(WindowHandle window, const std::vector<std::string>& 
     auto r = Find(window);
     if (!r || r->kind == Kind::Control || !(r->exStyle & WS_EX_ACCEPTFILES) || paths.empty())
         return false;
-    std::uintptr_t handle;
-    {
-        std::lock_guard lock(mutex_);
-        handle = nextDrop_++;
-        drops_[handle] = paths;
-    }
+    const DropHandle handle = AddDrop(paths);
     if (PostInput(window, WM_DROPFILES, handle, 0)) return true;
     DragFinish(handle);
     return false;

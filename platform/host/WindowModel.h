@@ -20,6 +20,7 @@
 
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
+#include "platform/host/HostCommon.h"
 #include "platform/host/HostView.h"
 #include "platform/host/MenuModel.h"
 #include "platform/host/Templates.h"
@@ -34,7 +35,7 @@ int FindAccelerator(const std::vector<Accelerator>& table, std::uint32_t vk,
 // (OK for an OK box, No for Yes/No, Cancel otherwise).
 int DefaultBoxAnswer(std::uint32_t style);
 
-class WindowModel : public WindowHost {
+class WindowModel : public HostCommon {
   public:
     enum class Kind { Top, Dialog, Control };
 
@@ -44,10 +45,6 @@ class WindowModel : public WindowHost {
     WindowModel(const WindowModel&) = delete;
     WindowModel& operator=(const WindowModel&) = delete;
 
-    // The program's menus, accelerator tables and dialog templates.
-    void SetResources(const ResourceTables& tables) override;
-    // A dialog template found before the program's own (kept by the caller for the model's life).
-    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     ThreadId MainThread() const { return mainThread_; }
 
     // ---- WindowHost ----
@@ -94,26 +91,8 @@ class WindowModel : public WindowHost {
     bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
     bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
                               const Message& message) override;
-    AcceleratorHandle LoadAccelerators(int resourceId) override;
     bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
-    MenuHandle LoadMenu(int resourceId) override;
-    MenuHandle CreateMenu() override;
-    MenuHandle CreatePopupMenu() override;
-    bool DestroyMenu(MenuHandle menu) override;
-    bool IsMenu(MenuHandle menu) override;
-    int GetMenuItemCount(MenuHandle menu) override;
-    bool GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) override;
-    bool InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) override;
-    bool AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
-                    const char* text) override;
-    bool RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) override;
-    MenuHandle GetSubMenu(MenuHandle menu, int position) override;
-    int GetMenuItemID(MenuHandle menu, int position) override;
-    int CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
-    int EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
-    bool GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) override;
-    bool SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) override;
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
     bool DrawMenuBar(WindowHandle window) override;
@@ -125,8 +104,6 @@ class WindowModel : public WindowHost {
     bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
     WindowHandle GetDlgItem(WindowHandle dialog, int id) override;
     int GetDlgCtrlID(WindowHandle control) override;
-    std::int32_t GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) override;
-    bool SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
     bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
     bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
@@ -142,13 +119,8 @@ class WindowModel : public WindowHost {
     bool ShellOpen(WindowHandle owner, const std::string& target) override;
 
     bool DragAcceptFiles(WindowHandle window, bool accept) override;
-    int DragQueryFileCount(DropHandle drop) override;
-    bool DragQueryFile(DropHandle drop, int index, std::string* path) override;
-    void DragFinish(DropHandle drop) override;
 
-    bool ClipCursor(const Rect* rect) override;
     Point GetCursorPos() override;
-    CursorHandle LoadCursor(int resourceId) override;
     CursorHandle SetCursor(CursorHandle cursor) override;
 
     DrawingContext* GetWindowDc(WindowHandle window) override;
@@ -192,7 +164,6 @@ class WindowModel : public WindowHost {
     int TemplateOf(WindowHandle dialog);
     Rect ControlRect(WindowHandle control);  // in the dialog's client coordinates
     WindowHandle Focus();
-    std::optional<Rect> CursorClip();
     std::string ToolTipOf(WindowHandle window);
     struct Popup {
         MenuHandle menu = 0;
@@ -223,7 +194,6 @@ class WindowModel : public WindowHost {
     void RouteOnMain(const Message& message);
 
     // Dialogs.
-    const DialogTemplate* TemplateFor(int templateId);
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
                                         bool modal);
     // Gives the dialog and its controls their handles and records, and publishes them together.
@@ -243,19 +213,12 @@ class WindowModel : public WindowHost {
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::vector<WindowHandle> order_;  // top-level windows and dialogs, oldest first
     std::map<std::string, WindowClass> classes_;
-    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
-    ResourceTables tables_;
-    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
-    std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
-    std::optional<Rect> clip_;
     std::optional<Popup> popup_;
     Point cursorPos_;
     CursorHandle cursor_ = 0;
     WindowHandle focus_ = kNoWindow;
     WindowHandle nextHandle_ = 0x10000;
-    std::uintptr_t nextDrop_ = 1;
     std::function<void(const Message&)> threadHandler_;
-    MenuModel menus_;
 };
 
 }  // namespace kivo::platform::host

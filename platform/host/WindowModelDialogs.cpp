@@ -9,18 +9,6 @@
 
 namespace kivo::platform::host {
 
-void WindowModel::AddDialogTemplate(const DialogTemplate* t) {
-    std::lock_guard lock(mutex_);
-    if (t) extraTemplates_[t->id] = t;
-}
-
-const DialogTemplate* WindowModel::TemplateFor(int templateId) {
-    std::lock_guard lock(mutex_);
-    auto it = extraTemplates_.find(templateId);
-    if (it != extraTemplates_.end()) return it->second;
-    return tables_.dialog ? tables_.dialog(templateId) : nullptr;
-}
-
 // ---- Building -------------------------------------------------------------------------------
 
 namespace {
@@ -38,7 +26,7 @@ std::uint32_t DialogStyle(const DialogTemplate& t) {
 
 std::shared_ptr<WindowModel::Record> WindowModel::BuildDialog(int templateId, WindowHandle owner,
                                                               DialogProc proc, bool modal) {
-    const DialogTemplate* t = TemplateFor(templateId);
+    const DialogTemplate* t = DialogTemplateFor(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->kind = Kind::Dialog;
@@ -236,21 +224,6 @@ WindowHandle WindowModel::GetDlgItem(WindowHandle dialog, int id) {
 int WindowModel::GetDlgCtrlID(WindowHandle control) {
     auto r = Find(control);
     return r && r->kind == Kind::Control ? r->id : 0;
-}
-
-std::int32_t WindowModel::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
-    std::string text;
-    if (!GetDlgItemText(dialog, id, &text)) {
-        if (ok) *ok = false;
-        return 0;
-    }
-    return ParseDialogInt(text, isSigned, ok);
-}
-
-bool WindowModel::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
-    const std::string text =
-        isSigned ? std::to_string(value) : std::to_string(static_cast<std::uint32_t>(value));
-    return SetDlgItemText(dialog, id, text.c_str());
 }
 
 bool WindowModel::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {

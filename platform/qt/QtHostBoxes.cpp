@@ -169,9 +169,8 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
                                 : QString::fromLocal8Bit(request.initialDirectory.c_str());
         // Made on the root folder and given the provider that reads no file before it lists
         // the folder asked for; always Qt's own dialog, so that its model is that one.
-        auto* dialog = new Centred<QFileDialog>(place, parent,
-                                                QString::fromLocal8Bit(request.title.c_str()),
-                                                QDir::rootPath());
+        auto* dialog = new Centred<QFileDialog>(
+            place, parent, QString::fromLocal8Bit(request.title.c_str()), QDir::rootPath());
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setIconProvider(&FileDialogIcons::Shared());
         dialog->setDirectory(dir);
@@ -218,58 +217,13 @@ bool QtWindowHost::DragAcceptFiles(WindowHandle window, bool accept) {
     return true;
 }
 
-int QtWindowHost::DragQueryFileCount(DropHandle drop) {
-    std::lock_guard lock(mutex_);
-    auto it = drops_.find(drop);
-    return it == drops_.end() ? 0 : static_cast<int>(it->second.size());
-}
-
-bool QtWindowHost::DragQueryFile(DropHandle drop, int index, std::string* path) {
-    std::lock_guard lock(mutex_);
-    auto it = drops_.find(drop);
-    if (it == drops_.end() || index < 0 || index >= static_cast<int>(it->second.size()))
-        return false;
-    if (path) *path = it->second[static_cast<std::size_t>(index)];
-    return true;
-}
-
-void QtWindowHost::DragFinish(DropHandle drop) {
-    std::lock_guard lock(mutex_);
-    drops_.erase(drop);
-}
-
 // ---- The cursor ---------------------------------------------------------------------------
-
-bool QtWindowHost::ClipCursor(const Rect* rect) {
-    std::lock_guard lock(mutex_);
-    if (rect && rect->right > rect->left && rect->bottom > rect->top)
-        clip_ = *rect;
-    else
-        clip_.reset();
-    return true;
-}
-
-std::optional<Rect> QtWindowHost::CursorClip() {
-    std::lock_guard lock(mutex_);
-    return clip_;
-}
 
 Point QtWindowHost::GetCursorPos() {
     return CallOnGui([] {
         const QPoint p = QCursor::pos();
         return Point{p.x(), p.y()};
     });
-}
-
-namespace {
-constexpr CursorHandle kArrowCursor = 1;
-constexpr CursorHandle kLinkCursor = 2;
-}  // namespace
-
-CursorHandle QtWindowHost::LoadCursor(int resourceId) {
-    if (resourceId == IDC_ARROW) return kArrowCursor;
-    if (resourceId == kLinkCursorResource) return kLinkCursor;
-    return 0;
 }
 
 CursorHandle QtWindowHost::SetCursor(CursorHandle cursor) {

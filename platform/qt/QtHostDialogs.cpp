@@ -70,24 +70,11 @@ bool TakesKeyboard(const ControlTemplate& c) {
 }
 }  // namespace
 
-void QtWindowHost::AddDialogTemplate(const DialogTemplate* t) {
-    std::lock_guard lock(mutex_);
-    if (t) extraTemplates_[t->id] = t;
-}
-
 // ---- Building -------------------------------------------------------------------------------
 
 std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
                                                                 DialogProc proc, bool modal) {
-    const DialogTemplate* t = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = extraTemplates_.find(templateId);
-        if (it != extraTemplates_.end())
-            t = it->second;
-        else if (tables_.dialog)
-            t = tables_.dialog(templateId);
-    }
+    const DialogTemplate* t = DialogTemplateFor(templateId);
     if (!t) return nullptr;
     auto d = std::make_shared<Record>();
     d->handle = NewHandle();
@@ -479,21 +466,6 @@ void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked)
 bool QtWindowHost::CheckedOnGui(const std::shared_ptr<Record>& r) {
     auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
     return b && b->isChecked();
-}
-
-std::int32_t QtWindowHost::GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) {
-    std::string text;
-    if (!GetDlgItemText(dialog, id, &text)) {
-        if (ok) *ok = false;
-        return 0;
-    }
-    return ParseDialogInt(text, isSigned, ok);
-}
-
-bool QtWindowHost::SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) {
-    const std::string text =
-        isSigned ? std::to_string(value) : std::to_string(static_cast<std::uint32_t>(value));
-    return SetDlgItemText(dialog, id, text.c_str());
 }
 
 bool QtWindowHost::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {

@@ -178,12 +178,7 @@ bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* d
     }
     std::vector<std::string> paths;
     for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
-    std::uintptr_t handle;
-    {
-        std::lock_guard lock(mutex_);
-        handle = nextDrop_++;
-        drops_[handle] = std::move(paths);
-    }
+    const DropHandle handle = AddDrop(std::move(paths));
     if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
     drop->acceptProposedAction();
     return true;
@@ -246,11 +241,8 @@ bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent*
     const std::uint32_t vk = VirtualKeyOf(ke->key());
     const std::uint32_t mods = AcceleratorModifiers(ke->modifiers());
     int command = -1;
-    if (const AcceleratorHandle table = top->accel; table && vk) {
-        std::lock_guard lock(mutex_);
-        auto it = accelerators_.find(table);
-        if (it != accelerators_.end()) command = host::FindAccelerator(it->second, vk, mods);
-    }
+    if (const AcceleratorHandle table = top->accel; table && vk)
+        command = AcceleratorCommand(table, vk, mods);
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys that become commands are kept from Qt's own shortcuts.
         if (command < 0) return false;

@@ -13,74 +13,6 @@ namespace kivo::platform::qt {
 
 // ---- The model ----------------------------------------------------------------------------
 
-MenuHandle QtWindowHost::LoadMenu(int resourceId) {
-    return menus_.Load(resourceId);
-}
-MenuHandle QtWindowHost::CreateMenu() {
-    return menus_.Create(true);
-}
-MenuHandle QtWindowHost::CreatePopupMenu() {
-    return menus_.Create(false);
-}
-bool QtWindowHost::DestroyMenu(MenuHandle menu) {
-    return menus_.Destroy(menu);
-}
-bool QtWindowHost::IsMenu(MenuHandle menu) {
-    return menus_.Exists(menu);
-}
-int QtWindowHost::GetMenuItemCount(MenuHandle menu) {
-    return menus_.Count(menu);
-}
-
-bool QtWindowHost::GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) {
-    return menus_.ItemAt(menu, position, item);
-}
-
-bool QtWindowHost::InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) {
-    return menus_.Insert(menu, position, item);
-}
-
-bool QtWindowHost::AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
-                              const char* text) {
-    MenuItemInfo item;
-    item.flags = flags & (MF_SEPARATOR | MF_CHECKED | MF_GRAYED | MF_POPUP);
-    if (flags & MF_POPUP)
-        item.submenu = static_cast<MenuHandle>(idOrSubmenu);
-    else
-        item.id = idOrSubmenu;
-    item.text = text ? text : "";
-    return menus_.Insert(menu, -1, item);
-}
-
-bool QtWindowHost::RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Remove(menu, item, (flags & MF_BYPOSITION) != 0);
-}
-
-MenuHandle QtWindowHost::GetSubMenu(MenuHandle menu, int position) {
-    return menus_.SubMenu(menu, position);
-}
-
-int QtWindowHost::GetMenuItemID(MenuHandle menu, int position) {
-    return menus_.ItemId(menu, position);
-}
-
-int QtWindowHost::CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Check(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_CHECKED) != 0);
-}
-
-int QtWindowHost::EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) {
-    return menus_.Grey(menu, item, (flags & MF_BYPOSITION) != 0, (flags & MF_GRAYED) != 0);
-}
-
-bool QtWindowHost::GetMenuString(MenuHandle menu, int item, std::uint32_t flags,
-                                 std::string* text) {
-    return menus_.Text(menu, item, (flags & MF_BYPOSITION) != 0, text);
-}
-
-bool QtWindowHost::SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) {
-    return menus_.SetSubMenu(menu, commandId, submenu);
-}
-
 MenuHandle QtWindowHost::GetMenu(WindowHandle window) {
     auto r = Find(window);
     return r ? r->menu.load() : 0;
@@ -290,22 +222,10 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
 
 // ---- Accelerators -------------------------------------------------------------------------
 
-AcceleratorHandle QtWindowHost::LoadAccelerators(int resourceId) {
-    std::lock_guard lock(mutex_);
-    const AcceleratorTable* t = tables_.accelerators ? tables_.accelerators(resourceId) : nullptr;
-    if (!t) return 0;
-    const AcceleratorHandle h = 0x20000 + static_cast<AcceleratorHandle>(resourceId);
-    accelerators_[h].assign(t->entries.begin(), t->entries.end());
-    return h;
-}
-
 bool QtWindowHost::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
     auto r = Find(window);
     if (!r || r->kind == Kind::Control) return false;
-    {
-        std::lock_guard lock(mutex_);
-        if (table && !accelerators_.count(table)) return false;
-    }
+    if (table && !IsAcceleratorTable(table)) return false;
     r->accel = table;
     return true;
 }

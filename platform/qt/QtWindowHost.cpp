@@ -268,14 +268,6 @@ bool QtWindowHost::IsDialogMessage(WindowHandle dialog, const Message& m) {
 
 // ---- Window classes and windows ---------------------------------------------------------------
 
-void QtWindowHost::SetResources(const ResourceTables& tables) {
-    {
-        std::lock_guard lock(mutex_);
-        tables_ = tables;
-    }
-    menus_.SetTemplates(tables.menu);
-}
-
 bool QtWindowHost::RegisterClass(const WindowClass& windowClass) {
     if (windowClass.name.empty()) return false;
     std::lock_guard lock(mutex_);

@@ -20,6 +20,7 @@
 
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
+#include "platform/host/HostCommon.h"
 #include "platform/host/MenuModel.h"
 #include "platform/host/Templates.h"
 
@@ -42,7 +43,7 @@ namespace detail {
 class InputFilter;
 }
 
-class QtWindowHost : public WindowHost {
+class QtWindowHost : public host::HostCommon {
   public:
     // On the GUI thread, with a QApplication. The main (GUI) thread's messages then go through
     // the Qt event loop: window messages to the procedures of its own windows, thread messages
@@ -71,7 +72,6 @@ class QtWindowHost : public WindowHost {
     bool SetMenu(WindowHandle window, MenuHandle menu) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
-    void SetResources(const ResourceTables& tables) override;
     bool RegisterClass(const WindowClass& windowClass) override;
     WindowHandle CreateWindowEx(const CreateParams& params) override;
     bool DestroyWindow(WindowHandle window) override;
@@ -101,26 +101,8 @@ class QtWindowHost : public WindowHost {
     bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
     bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
                               const Message& message) override;
-    AcceleratorHandle LoadAccelerators(int resourceId) override;
     bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
-    MenuHandle LoadMenu(int resourceId) override;
-    MenuHandle CreateMenu() override;
-    MenuHandle CreatePopupMenu() override;
-    bool DestroyMenu(MenuHandle menu) override;
-    bool IsMenu(MenuHandle menu) override;
-    int GetMenuItemCount(MenuHandle menu) override;
-    bool GetMenuItemInfo(MenuHandle menu, int position, MenuItemInfo* item) override;
-    bool InsertMenuItem(MenuHandle menu, int position, const MenuItemInfo& item) override;
-    bool AppendMenu(MenuHandle menu, std::uint32_t flags, int idOrSubmenu,
-                    const char* text) override;
-    bool RemoveMenu(MenuHandle menu, int item, std::uint32_t flags) override;
-    MenuHandle GetSubMenu(MenuHandle menu, int position) override;
-    int GetMenuItemID(MenuHandle menu, int position) override;
-    int CheckMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
-    int EnableMenuItem(MenuHandle menu, int item, std::uint32_t flags) override;
-    bool GetMenuString(MenuHandle menu, int item, std::uint32_t flags, std::string* text) override;
-    bool SetMenuItemSubMenu(MenuHandle menu, int commandId, MenuHandle submenu) override;
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
     bool DrawMenuBar(WindowHandle window) override;
@@ -132,8 +114,6 @@ class QtWindowHost : public WindowHost {
     bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
     WindowHandle GetDlgItem(WindowHandle dialog, int id) override;
     int GetDlgCtrlID(WindowHandle control) override;
-    std::int32_t GetDlgItemInt(WindowHandle dialog, int id, bool* ok, bool isSigned) override;
-    bool SetDlgItemInt(WindowHandle dialog, int id, std::int32_t value, bool isSigned) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
     bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
     bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
@@ -151,13 +131,8 @@ class QtWindowHost : public WindowHost {
     bool ShellOpen(WindowHandle owner, const std::string& target) override;
 
     bool DragAcceptFiles(WindowHandle window, bool accept) override;
-    int DragQueryFileCount(DropHandle drop) override;
-    bool DragQueryFile(DropHandle drop, int index, std::string* path) override;
-    void DragFinish(DropHandle drop) override;
 
-    bool ClipCursor(const Rect* rect) override;
     Point GetCursorPos() override;
-    CursorHandle LoadCursor(int resourceId) override;
     CursorHandle SetCursor(CursorHandle cursor) override;
 
     DrawingContext* GetWindowDc(WindowHandle window) override;
@@ -165,8 +140,6 @@ class QtWindowHost : public WindowHost {
     bool WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) override;
 
     // ---- For tests and the GUI side ----
-    // A dialog template found before the program's own (kept by the caller for the host's life).
-    void AddDialogTemplate(const DialogTemplate* dialogTemplate);
     // The top-level widget of a window or dialog, or a control's widget (GUI thread only).
     QWidget* WidgetOf(WindowHandle window);
     // The handle of the window a widget belongs to (the nearest one up its parents).
@@ -174,8 +147,6 @@ class QtWindowHost : public WindowHost {
     // The Qt menu shown for a menu handle, made on first use (GUI thread only).
     QMenu* QtMenuOf(MenuHandle menu);
     QMenuBar* QtMenuBarOf(WindowHandle window);
-    // The screen rectangle the pointer is confined to, if any.
-    std::optional<Rect> CursorClip();
 
     enum class Kind { Top, Dialog, Control };
     struct Record;
@@ -265,20 +236,13 @@ class QtWindowHost : public WindowHost {
     std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
     std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
     std::map<std::string, WindowClass> classes_;
-    std::unordered_map<int, const DialogTemplate*> extraTemplates_;
-    ResourceTables tables_;
-    std::unordered_map<AcceleratorHandle, std::vector<Accelerator>> accelerators_;
-    std::unordered_map<std::uintptr_t, std::vector<std::string>> drops_;
-    std::optional<Rect> clip_;
     WindowHandle nextHandle_ = 0x10000;
-    std::uintptr_t nextDrop_ = 1;
     std::function<void(const Message&)> threadHandler_;
     std::vector<Message> pendingThreadMessages_;
     std::uint64_t handlerGeneration_ = 0;
     std::exception_ptr guiError_;  // raised by a procedure run from the Qt event loop
     CursorHandle cursor_ = 0;
 
-    MenuModel menus_;
     // GUI thread only.
     std::unordered_map<MenuHandle, QPointer<QMenu>> qmenus_;
     WindowHandle menuTarget_ = kNoWindow;
