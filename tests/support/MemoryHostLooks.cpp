@@ -3,6 +3,8 @@
 // user's input calls of the host's model.
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,14 +32,40 @@ std::atomic<bool>& StopWatching() {
 
 }  // namespace
 
+// The picture last read of each window, with the frame count and size it was read at: reading
+// a window's memory pixel by pixel is slow, and a window whose count has not moved since shows
+// the same picture.
+struct ReadPicture {
+    std::uint64_t frames = 0;
+    int width = 0;
+    int height = 0;
+    Picture picture;
+};
+std::mutex& ReadMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<platform::WindowHandle, ReadPicture>& ReadPictures() {
+    static std::map<platform::WindowHandle, ReadPicture> pictures;
+    return pictures;
+}
+
 Picture LatestPicture(platform::WindowHandle window) {
     Picture picture;
     auto& host = Memory();
     // Nothing has been presented into a window before its first frame.
-    if (!host.IsWindow(window) || TheMemoryHost().FramesShown(window) == 0) return picture;
+    const std::uint64_t frames = TheMemoryHost().FramesShown(window);
+    if (!host.IsWindow(window) || frames == 0) return picture;
     const platform::Rect client = host.GetClientRect(window);
     const int w = client.right - client.left, h = client.bottom - client.top;
     if (w <= 0 || h <= 0 || host.PixelAt(window, 0, 0) == platform::CLR_INVALID) return picture;
+    {
+        std::lock_guard lock(ReadMutex());
+        auto it = ReadPictures().find(window);
+        if (it != ReadPictures().end() && it->second.frames == frames && it->second.width == w &&
+            it->second.height == h)
+            return it->second.picture;
+    }
     picture.w = w;
     picture.h = h;
     picture.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -48,6 +76,11 @@ Picture LatestPicture(platform::WindowHandle window) {
                                      std::uint32_t{platform::GreenOf(c)} << 8 |
                                      platform::BlueOf(c));
         }
+    // Kept only when no frame came while it was read.
+    if (TheMemoryHost().FramesShown(window) == frames) {
+        std::lock_guard lock(ReadMutex());
+        ReadPictures()[window] = ReadPicture{frames, w, h, picture};
+    }
     return picture;
 }
 
