@@ -1,5 +1,5 @@
 // The About box in real widgets, run modally on a thread of its own as a game thread runs it:
-// its texts and icons, the way out the player takes, and the link cursor.
+// its texts and icons, and the link cursor.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <atomic>
-#include <functional>
 #include <thread>
 
 #include "DialogTestSupport.h"
@@ -81,39 +80,6 @@ TEST(AboutBoxTest, ShowsTheVersionTheDateAndBothIcons) {
         << "the link control shows icon 115";
     EXPECT_EQ(qobject_cast<QLabel*>(about.dialog.Control(control::about::kLinkText))->text(),
               "Click to visit Kivo's website");
-}
-
-struct WayOut {
-    const char* name;
-    std::function<void(const DialogView&)> act;
-    std::intptr_t result;
-};
-
-TEST(AboutBoxTest, EachWayOutEndsWithItsResult) {
-    auto click = [](int id) {
-        return [id](const DialogView& d) {
-            QWidget* w = d.Control(id);
-            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-        };
-    };
-    const WayOut ways[] = {
-        {"OK", click(1), 1},
-        {"Enter", [](const DialogView& d) { QTest::keyClick(d.widget, Qt::Key_Return); }, 1},
-        {"Escape", [](const DialogView& d) { QTest::keyClick(d.widget, Qt::Key_Escape); }, 2},
-        {"close box", [](const DialogView& d) { d.widget->close(); }, 2},
-        {"Help", click(control::about::kHelpButton), control::about::kHelpButton},
-        {"link icon", click(control::about::kLinkIcon), control::about::kLinkIcon},
-        {"link text", click(control::about::kLinkText), control::about::kLinkIcon},
-    };
-    for (const WayOut& way : ways) {
-        SCOPED_TRACE(way.name);
-        ModalAbout about;
-        ASSERT_TRUE(about.dialog);
-        PumpFor(50);
-        way.act(about.dialog);
-        EXPECT_EQ(about.Result(), way.result);
-        EXPECT_TRUE(WaitForDialogGone(kCaption));
-    }
 }
 
 TEST(AboutBoxTest, LinkCursorShowsOverBothLinkControlsOnly) {

@@ -1,5 +1,5 @@
-// The molecule count dialog of a running game, in real widgets: opening, the enabling rule, the
-// keys, and what the game thread does with OK and Cancel.
+// The molecule count dialog of a running game in real widgets: after the real message box about
+// an invalid number, the keyboard is back in the dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "DialogTestSupport.h"
@@ -64,165 +62,9 @@ class CountDialogTest : public ::testing::Test {
             QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
     }
-    // Sets the number through OK; the dialog closes when it is accepted.
-    void SetCount(const QString& number, int kind = control::count::kMixedRadio) {
-        DialogView d = Open();
-        ASSERT_TRUE(d);
-        ChooseOwnNumber(d);
-        Edit(d)->setText(number);
-        QTest::mouseClick(Button(d, kind), Qt::LeftButton);
-        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
-        ASSERT_TRUE(WaitForDialogGone(kCaption));
-    }
-    bool InvalidNumberShown() const {
-        for (const auto& asked : GuiHost().Answers().History())
-            if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
-                asked.text == kInvalidText && asked.caption == "Message from Kivo")
-                return true;
-        return false;
-    }
 
     RunningGame game;
 };
-
-TEST_F(CountDialogTest, OpeningTwiceKeepsTheOpenDialog) {
-    DialogView first = Open();
-    ASSERT_TRUE(first);
-    Edit(first)->setText("1234");
-    game.Command(kChangeCountCommand);
-    PumpFor(300);
-    EXPECT_EQ(VisibleWindowsTitled(kCaption), 1);
-    DialogView again = FindDialog(kCaption);
-    EXPECT_EQ(again.handle, first.handle);
-    EXPECT_EQ(Edit(again)->text(), "1234");
-}
-
-TEST_F(CountDialogTest, NewGameOpensWithItsCountCalibratingAndTheChoiceGreyed) {
-    DialogView d = Open();
-    ASSERT_TRUE(d);
-    EXPECT_EQ(Edit(d)->text(), "100");
-    EXPECT_TRUE(Button(d, control::count::kCalibrateBox)->isChecked());
-    EXPECT_TRUE(Button(d, control::count::kMixedRadio)->isChecked());
-    const int choice[] = {control::count::kNumberLabel, control::count::kNumberEdit,
-                          control::count::kKindLabel,   control::count::kNormalRadio,
-                          control::count::kLightRadio,  control::count::kMixedRadio};
-    // The enabling rule runs from a message the dialog posts to itself.
-    // The controls are greyed one by one, posted from the game thread: wait for the last.
-    const auto allEnabled = [&](bool enabled) {
-        return std::all_of(std::begin(choice), std::end(choice),
-                           [&](int id) { return d.Control(id)->isEnabled() == enabled; });
-    };
-    EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
-    for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
-    EXPECT_TRUE(d.Control(control::count::kCalibrateBox)->isEnabled());
-    EXPECT_TRUE(d.Control(control::count::kOk)->isEnabled());
-
-    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
-    EXPECT_TRUE(PumpUntil([&] { return allEnabled(true); }));
-    for (int id : choice) EXPECT_TRUE(d.Control(id)->isEnabled()) << id;
-
-    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
-    EXPECT_TRUE(PumpUntil([&] { return allEnabled(false); }));
-    for (int id : choice) EXPECT_FALSE(d.Control(id)->isEnabled()) << id;
-}
-
-TEST_F(CountDialogTest, ReopensWithTheEngineCountAndTheKindChosenLastInThisGame) {
-    SetCount("500", control::count::kLightRadio);  // Light
-    Shown s = OpenAndRead();
-    EXPECT_EQ(s.count, "500");
-    EXPECT_FALSE(s.calibrating);
-    EXPECT_EQ(s.kind, control::count::kLightRadio);
-    SetCount("600", control::count::kNormalRadio);  // Normal
-    EXPECT_EQ(OpenAndRead().kind, control::count::kNormalRadio);
-    // A kind picked and then cancelled, or left with "Choose value based on this system", is
-    // not a choice.
-    {
-        DialogView d = Open();
-        ASSERT_TRUE(d);
-        QTest::mouseClick(Button(d, control::count::kMixedRadio), Qt::LeftButton);
-        QTest::mouseClick(Button(d, 2), Qt::LeftButton);
-        ASSERT_TRUE(WaitForDialogGone(kCaption));
-    }
-    EXPECT_EQ(OpenAndRead().kind, control::count::kNormalRadio);
-    {
-        DialogView d = Open();
-        ASSERT_TRUE(d);
-        QTest::mouseClick(Button(d, control::count::kLightRadio), Qt::LeftButton);
-        QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
-        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
-        ASSERT_TRUE(WaitForDialogGone(kCaption));
-    }
-    s = OpenAndRead();
-    EXPECT_TRUE(s.calibrating);
-    EXPECT_EQ(s.kind, control::count::kNormalRadio);
-
-    // Another game has a choice of its own.
-    RunningGame other("KivoGame1");
-    ASSERT_TRUE(other.Started());
-    other.Command(kChangeCountCommand);
-    DialogView d = WaitForDialog(kCaption);
-    ASSERT_TRUE(d);
-    EXPECT_TRUE(Button(d, control::count::kMixedRadio)->isChecked());
-}
-
-TEST_F(CountDialogTest, EnterActsAsOkAndEscapeAsCancel) {
-    {
-        DialogView d = Open();
-        ASSERT_TRUE(d);
-        ChooseOwnNumber(d);
-        Edit(d)->setText("777");
-        QTest::keyClick(Edit(d), Qt::Key_Escape);
-        ASSERT_TRUE(WaitForDialogGone(kCaption));
-    }
-    Shown s = OpenAndRead();
-    EXPECT_EQ(s.count, "100");
-    EXPECT_TRUE(s.calibrating) << "Cancel must not read the check box";
-    {
-        DialogView d = Open();
-        ASSERT_TRUE(d);
-        ChooseOwnNumber(d);
-        Edit(d)->setText("4321");
-        QTest::keyClick(Edit(d), Qt::Key_Return);
-        ASSERT_TRUE(WaitForDialogGone(kCaption));
-    }
-    s = OpenAndRead();
-    EXPECT_EQ(s.count, "4321");
-    EXPECT_FALSE(s.calibrating);
-}
-
-TEST_F(CountDialogTest, AcceptsTheLargestNumber) {
-    SetCount("99999");
-    EXPECT_EQ(OpenAndRead().count, "99999");
-    EXPECT_FALSE(InvalidNumberShown());
-}
-
-TEST_F(CountDialogTest, RejectsNumbersOutOfRangeAndTextLeavingTheDialogAsItWas) {
-    const char* const rejected[] = {"100000", "0", "abc", "", "4294967297", "-5", "12x"};
-    DialogView d = Open();
-    ASSERT_TRUE(d);
-    ChooseOwnNumber(d);
-    QTest::mouseClick(Button(d, control::count::kNormalRadio), Qt::LeftButton);  // Normal
-    for (const char* text : rejected) {
-        SCOPED_TRACE(text);
-        GuiHost().Answers().Clear();
-        GuiHost().Answers().PushBox(platform::IDOK);
-        Edit(d)->setText(QString::fromLatin1(text));
-        QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil([&] { return InvalidNumberShown(); }));
-        PumpFor(100);
-        DialogView still = FindDialog(kCaption);
-        ASSERT_TRUE(still);
-        EXPECT_EQ(still.handle, d.handle);
-        EXPECT_EQ(Edit(d)->text(), QString::fromLatin1(text));
-        EXPECT_FALSE(Button(d, control::count::kCalibrateBox)->isChecked());
-        EXPECT_TRUE(Button(d, control::count::kNormalRadio)->isChecked());
-        EXPECT_TRUE(Edit(d)->isEnabled());
-    }
-    QTest::mouseClick(Button(d, 2), Qt::LeftButton);
-    ASSERT_TRUE(WaitForDialogGone(kCaption));
-    EXPECT_EQ(OpenAndRead().count, "100") << "a rejected number must not change the count";
-}
 
 // The visible message box, or null.
 QMessageBox* ShownMessageBox() {
@@ -260,22 +102,6 @@ TEST_F(CountDialogTest, AfterTheInvalidNumberMessageTheKeysReachTheDialogAgain) 
         ASSERT_TRUE(WaitForDialogGone(kCaption));
     }
     EXPECT_EQ(OpenAndRead().count, "321");
-}
-
-TEST_F(CountDialogTest, OkWithCalibrationCheckedRestartsWithAHundredMolecules) {
-    SetCount("500");
-    ASSERT_EQ(OpenAndRead().count, "500");
-    DialogView d = Open();
-    ASSERT_TRUE(d);
-    ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
-    QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);  // calibrate again
-    ASSERT_TRUE(PumpUntil([&] { return !Edit(d)->isEnabled(); }));
-    QTest::mouseClick(Button(d, control::count::kOk), Qt::LeftButton);
-    ASSERT_TRUE(WaitForDialogGone(kCaption));
-    const Shown s = OpenAndRead();
-    EXPECT_EQ(s.count, "100");
-    EXPECT_TRUE(s.calibrating);
-    EXPECT_FALSE(InvalidNumberShown());
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 #include "app/GameTable.h"
 #include "game/Game.h"
 #include "platform/Messages.h"
-#include "tests/support/GuiTestSupport.h"
+#include "tests/support/HostRun.h"
 
 namespace kivo::test {
 
 class TableRun {
   public:
-    TableRun() : table(0, GuiHost().MainThread()) {
-        GuiHost().SetThreadMessageHandler([this](const platform::Message& m) {
+    TableRun() : table(0, MainThread()) {
+        SetMainThreadHandler([this](const platform::Message& m) {
             if (ended) return;
             if (table.HandleThreadMessage(m, &code)) ended = true;
         });
@@ -19,15 +19,15 @@ class TableRun {
     ~TableRun() {
         table.DestroyAll();
         PumpFor(100);  // late messages of the games just deleted
-        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
-        GuiHost().Answers().Clear();
+        SetMainThreadHandler([](const platform::Message&) {});
+        RunHost().Answers().Clear();
     }
     TableRun(const TableRun&) = delete;
     TableRun& operator=(const TableRun&) = delete;
 
     // Posts OpenGameMsg to the main thread, as "New Game" does.
     void PostNewGame() const {
-        platform::PostThreadMessage(GuiHost().MainThread(), platform::OpenGameMsg, 1, 0);
+        platform::PostThreadMessage(MainThread(), platform::OpenGameMsg, 1, 0);
     }
     // Waits for a game's start-up to finish.
     static bool WaitStarted(Game* game) {

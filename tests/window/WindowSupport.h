@@ -39,6 +39,7 @@
 #include "resources/Ids.h"
 #include "surface/PixelSurface.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/HostDriving.h"
 #include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
@@ -121,24 +122,6 @@ inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
     for (QAction* a : menu->actions())
         if (a->text().startsWith(prefix)) return a;
     return nullptr;
-}
-
-// What the answers saw of message boxes with this caption, in order.
-inline std::vector<std::string> BoxTexts(const std::string& caption) {
-    std::vector<std::string> texts;
-    for (const auto& asked : GuiHost().Answers().History())
-        if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
-            asked.caption == caption)
-            texts.push_back(asked.text);
-    return texts;
-}
-
-inline std::vector<std::string> ShellTargets() {
-    std::vector<std::string> targets;
-    for (const auto& asked : GuiHost().Answers().History())
-        if (asked.kind == platform::AutoAnswers::Asked::Kind::ShellOpen)
-            targets.push_back(asked.text);
-    return targets;
 }
 
 // One running game in its window, driven through its widgets.

@@ -1,10 +1,5 @@
 // The application's entry on the main thread: installation in a temporary home (plain start,
 // the installation dialog, uninstallation), the first game, the timer resolution and failures.
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QTimer>
-#include <QWidget>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -17,35 +12,42 @@
 #include "app/Install.h"
 #include "core/Error.h"
 #include "game/Names.h"
+#include "resources/Resources.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The first visible top-level widget with that window title, or null.
-QWidget* TopLevelTitled(const QString& title) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == title) return w;
-    return nullptr;
+// The control of a dialog template with this text (without its mnemonic's '&').
+int ControlWithText(const resources::DialogTemplate& dialog, const std::string& text) {
+    for (const resources::ControlTemplate& c : dialog.controls) {
+        std::string plain;
+        for (const char* p = c.text; p && *p; ++p)
+            if (*p != '&') plain.push_back(*p);
+        if (plain == text) return c.id;
+    }
+    return resources::kNoControlId;
 }
 
 // Once a dialog with that title shows, unchecks the boxes named and presses the button named,
 // as a user would with the mouse.
-void AnswerDialog(const QString& title, std::vector<QString> uncheck, QString button) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, title, uncheck, button] {
-        QWidget* dialog = TopLevelTitled(title);
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
-            for (const QString& text : uncheck)
-                if (box->text().remove('&') == text && box->isChecked()) box->click();
-        for (QPushButton* b : dialog->findChildren<QPushButton*>())
-            if (b->text().remove('&') == button) b->click();
+void AnswerDialog(const std::string& title, std::vector<std::string> uncheck, std::string button) {
+    const resources::DialogTemplate* shown = nullptr;
+    for (const int id : {103, 106, 107, 111, 117, 118})
+        if (const resources::DialogTemplate* t = resources::FindDialog(id);
+            t && title == t->caption)
+            shown = t;
+    ASSERT_NE(shown, nullptr) << title;
+    OnceShown(title, [shown, uncheck, button](platform::WindowHandle dialog) {
+        auto& host = RunHost();
+        for (const std::string& text : uncheck) {
+            const int box = ControlWithText(*shown, text);
+            if (host.IsDlgButtonChecked(dialog, box) == platform::BST_CHECKED)
+                ClickControl(dialog, box);
+        }
+        ClickControl(dialog, ControlWithText(*shown, button));
     });
-    timer->start(20);
 }
 
 struct EntryResult {
@@ -63,7 +65,7 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
     for (const std::string& a : args) argv.push_back(a.c_str());
 
     MainThreadLoop loop;
-    loop.mainThread = GuiHost().MainThread();
+    loop.mainThread = MainThread();
     // The main thread's loop as the Qt side runs it: every thread message to the handler until
     // the quit message; here it also watches the messages and asks for the end once a window
     // with that title shows.
@@ -71,7 +73,7 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
         bool quit = false, quitPosted = false;
         int code = 0;
         std::exception_ptr error;
-        GuiHost().SetThreadMessageHandler([&](const platform::Message& m) {
+        SetMainThreadHandler([&](const platform::Message& m) {
             if (quit) return;
             if (m.id == platform::WM_QUIT) {
                 code = static_cast<int>(m.wParam);
@@ -93,7 +95,7 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
         PumpUntil(
             [&] {
                 if (!quitPosted &&
-                    (title.empty() || TopLevelTitled(QString::fromStdString(title)))) {
+                    (title.empty() || VisibleWindowTitled(title) != platform::kNoWindow)) {
                     result.gameShown = !title.empty();
                     quitPosted = true;
                     platform::PostThreadMessage(loop.mainThread, platform::WM_QUIT, 0, 0);
@@ -101,13 +103,13 @@ EntryResult RunEntry(std::vector<std::string> args, const std::string& title = "
                 return quit;
             },
             30000);
-        GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+        SetMainThreadHandler([](const platform::Message&) {});
         if (error) std::rethrow_exception(error);
         return code;
     };
     result.code = RunMainThread(static_cast<int>(argv.size()), argv.data(), loop);
     PumpFor(100);
-    GuiHost().SetThreadMessageHandler([](const platform::Message&) {});
+    SetMainThreadHandler([](const platform::Message&) {});
     return result;
 }
 
@@ -119,10 +121,10 @@ class Entry : public ::testing::Test {
         fs::remove_all(HomeRoot(), ec);
         fs::create_directories(HomeRoot());
         ::setenv("HOME", HomeRoot().c_str(), 1);
-        GuiHost().Answers().Clear();
+        RunHost().Answers().Clear();
         paths_ = ResolveInstallPaths();
     }
-    void TearDown() override { GuiHost().Answers().Clear(); }
+    void TearDown() override { RunHost().Answers().Clear(); }
 
     bool Exists(const std::string& path) const { return fs::exists(path); }
     bool Installed() const {
@@ -131,7 +133,7 @@ class Entry : public ::testing::Test {
     }
     std::vector<platform::AutoAnswers::Asked> Boxes() const {
         std::vector<platform::AutoAnswers::Asked> boxes;
-        for (const auto& asked : GuiHost().Answers().History())
+        for (const auto& asked : RunHost().Answers().History())
             if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox)
                 boxes.push_back(asked);
         return boxes;
@@ -154,8 +156,8 @@ TEST_F(Entry, APlainStartInstallsWithoutShortcutsAndOpensKivoGame0) {
 
 TEST_F(Entry, TheInstallationDialogChoosesShortcutsAndPlay) {
     struct Case {
-        std::vector<QString> uncheck;
-        QString button;
+        std::vector<std::string> uncheck;
+        std::string button;
         bool menu, desktop, play;
     };
     const Case cases[] = {
@@ -166,7 +168,7 @@ TEST_F(Entry, TheInstallationDialogChoosesShortcutsAndPlay) {
         {{}, "Cancel", false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button.toStdString() + " " + std::to_string(c.uncheck.size()));
+        SCOPED_TRACE(c.button + " " + std::to_string(c.uncheck.size()));
         SetUp();
         AnswerDialog("Installation complete!", c.uncheck, c.button);
         const EntryResult r = RunEntry({"-nogame"}, c.play ? "Kivo - KivoGame0 *" : "");
@@ -186,8 +188,8 @@ TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
     ASSERT_TRUE(Exists(paths_.DesktopEntry()));
 
     // Answered No: nothing changes.
-    GuiHost().Answers().Clear();
-    GuiHost().Answers().PushBox(platform::IDNO);
+    RunHost().Answers().Clear();
+    RunHost().Answers().PushBox(platform::IDNO);
     EntryResult r = RunEntry({"-uninstall"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.opened.empty());
@@ -198,9 +200,9 @@ TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
     EXPECT_EQ(Boxes()[0].style, platform::MB_YESNO | platform::MB_ICONQUESTION);
 
     // Yes: every entry goes; the program's directory stays and the user is told so.
-    GuiHost().Answers().Clear();
-    GuiHost().Answers().PushBox(platform::IDYES);
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().Clear();
+    RunHost().Answers().PushBox(platform::IDYES);
+    RunHost().Answers().PushBox(platform::IDOK);
     r = RunEntry({"-uninstall"});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.opened.empty());
@@ -216,7 +218,7 @@ TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
 
 TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePathAndTheFlagsAreSet) {
     const std::string path = HomeRoot() + "/saved games/my pool.kivogame";
-    GuiHost().Answers().PushBox(platform::IDOK);  // the file does not exist
+    RunHost().Answers().PushBox(platform::IDOK);  // the file does not exist
     const EntryResult r = RunEntry({"-debug", "-gdi", "-load", path}, "Kivo - " + path + " *");
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.openedPaths.size(), 1u);
@@ -234,7 +236,7 @@ TEST_F(Entry, ALoadPathTooLongForTheNameIsToldAndTheGameOpensNew) {
     std::string path = dir + "/" + std::string(1023 - dir.size() - 1, 'g');
     std::ofstream(path) << "KivoBMAP";
     path += "tail.kivogame";
-    GuiHost().Answers().PushBox(platform::IDOK);  // the message
+    RunHost().Answers().PushBox(platform::IDOK);  // the message
     const EntryResult r = RunEntry({"-load", path}, "Kivo - KivoGame0 *");
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.openedPaths.size(), 1u);
@@ -283,10 +285,10 @@ TEST_F(Entry, TheTimerResolutionIsSetOrTheStartFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);
-        GuiHost().Answers().Clear();
+        RunHost().Answers().Clear();
         TimerClock clock(c.caps, c.resolution);
         platform::InstallClock(&clock);
-        GuiHost().Answers().PushBox(platform::IDOK);
+        RunHost().Answers().PushBox(platform::IDOK);
         const EntryResult r = RunEntry({}, c.message ? "" : "Kivo - KivoGame0 *");
         platform::InstallClock(nullptr);
         EXPECT_EQ(clock.requested, c.requested);
@@ -337,10 +339,10 @@ TEST_F(Entry, AnyFailureOfTheStartIsShownAndEndsItWithCodeOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GuiHost().Answers().Clear();
+        RunHost().Answers().Clear();
         FailingClock clock(c.failure);
         platform::InstallClock(&clock);
-        GuiHost().Answers().PushBox(platform::IDOK);
+        RunHost().Answers().PushBox(platform::IDOK);
         const EntryResult r = RunEntry({});
         platform::InstallClock(nullptr);
         EXPECT_EQ(r.code, 1);
@@ -362,9 +364,9 @@ TEST_F(Entry, AnIntegrationThatCannotFindTheHomeIsSilentUnlessInstallingIsTheJob
     EXPECT_TRUE(plain.gameShown);
     EXPECT_TRUE(Boxes().empty());
 
-    GuiHost().Answers().Clear();
+    RunHost().Answers().Clear();
     AnswerDialog("Installation complete!", {}, "OK");
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     const EntryResult installing = RunEntry({"-nogame"});
     ::setenv("HOME", HomeRoot().c_str(), 1);
     EXPECT_EQ(installing.code, 1);
@@ -387,8 +389,8 @@ TEST_F(Entry, BesideASystemInstallationAStartWritesNothingAndUninstallSaysWhoRem
     EXPECT_EQ(RunEntry({}, "Kivo - KivoGame0 *").code, 0);
     for (const std::string& file : paths_.AllFiles()) EXPECT_FALSE(Exists(file)) << file;
 
-    GuiHost().Answers().PushBox(platform::IDYES);
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDYES);
+    RunHost().Answers().PushBox(platform::IDOK);
     EXPECT_EQ(RunEntry({"-uninstall"}).code, 0);
     EXPECT_TRUE(Exists(entry.string()));
     ASSERT_EQ(Boxes().size(), 2u);

@@ -1,9 +1,5 @@
 // The once-a-second work of a running game: the calibration with its notice and the debug
 // read-out, on a clock whose time moves only by the frames the game shows.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -187,7 +183,7 @@ TEST(Calibration, ANewGameFindsItsCountWithinThirtySecondsUnderItsNotice) {
     }
     EXPECT_GE(noticeAt - span.start, 1000u);
     EXPECT_LE(noticeAt - span.start, 1100u);
-    EXPECT_TRUE(PumpUntil([&] { return GuiHost().IsWindowEnabled(run.game()->Window); }));
+    EXPECT_TRUE(PumpUntil([&] { return RunHost().IsWindowEnabled(run.game()->Window); }));
 }
 
 TEST(Calibration, AFastMachineEndsAtTheLargestCount) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 
-std::uint32_t Rgb(const QImage& image, int x, int y) {
+std::uint32_t Rgb(const Picture& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
@@ -32,7 +33,7 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
     run.table.OpenGame(1, nullptr);
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    auto& host = GuiHost();
+    auto& host = RunHost();
 
     // The window's size and title are posted to the GUI side.
     EXPECT_TRUE(PumpUntil([&] {
@@ -62,8 +63,8 @@ TEST(GameStart, NewGameShowsItsWindowPausedWithTheWhiteFrame) {
 
     // The picture: a one-pixel white frame around a black playfield.
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > 0; }));
-    const QImage picture = LatestPicture(game->Window);
-    ASSERT_EQ(picture.size(), QSize(640, 480));
+    const Picture picture = LatestPicture(game->Window);
+    ASSERT_EQ(picture.size(), (PictureSize{640, 480}));
     for (int x : {0, 1, 320, 639}) {
         EXPECT_EQ(Rgb(picture, x, 0), kWhite) << x;
         EXPECT_EQ(Rgb(picture, x, 479), kWhite) << x;
@@ -101,7 +102,7 @@ TEST(GameStart, UnpausedTheMoleculesSpreadFromTheTopLeftCorner) {
     PostCommand(game, command::kPauseGame);
     const std::uint64_t before = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > before + 30; }));
-    const QImage picture = LatestPicture(game->Window);
+    const Picture picture = LatestPicture(game->Window);
     // Molecules fall from (1, 1) and spread: some have left the corner.
     int coloured = 0;
     for (int y = 1; y < 479; ++y)
@@ -117,7 +118,7 @@ bool PauseAndShow(Game* game) {
     PostCommand(game, command::kPauseGame);
     if (!PumpUntil([&] { return game->Paused; })) return false;
     const std::uint64_t frames = FramesShown(game->Window);
-    GuiHost().InvalidateRect(game->Window, nullptr, false);
+    RunHost().InvalidateRect(game->Window, nullptr, false);
     return PumpUntil([&] { return FramesShown(game->Window) > frames; });
 }
 
@@ -141,7 +142,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
 
     // A wide white line across the floor, over the molecules lying there: on its right half,
     // away from the hint that a paused game shows at the bottom-left.
-    auto& host = GuiHost();
+    auto& host = RunHost();
     host.SetDlgItemInt(game->Toolbox, control::toolbox::kSizeBox, 21, true);
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
@@ -155,17 +156,18 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
 
     // Every molecule shows on top of the paint; some of them lie inside it.
     // (The hint's box, which a paused game shows over its picture, hides what lies under it.)
-    const QRect hint =
-        platform::qt::HintBox(QSize(640, 480), 1, platform::qt::SinkFor(game->Window)->Hint());
-    ASSERT_FALSE(hint.isEmpty());
-    const auto moleculeAt = [&](const QImage& picture, std::uint32_t& inside) {
+    const platform::Rect area = HintArea(game->Window);
+    const auto inHint = [&](int x, int y) {
+        return x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    };
+    const auto moleculeAt = [&](const Picture& picture, std::uint32_t& inside) {
         std::set<std::uint32_t> positions;
         inside = 0;
         for (std::uint32_t i = 0; i < game->Engine->Count(); ++i)
             positions.insert(game->Engine->Molecules()[i].position);
         for (std::uint32_t p : positions) {
             const int x = static_cast<int>(p % 640), y = static_cast<int>(p / 640);
-            if (hint.contains(x, y)) continue;
+            if (inHint(x, y)) continue;
             const std::uint32_t c = Rgb(picture, x, y);
             EXPECT_TRUE(c != kBlack && c != kWhite) << x << "," << y;
             if (x >= 349 && x < 629 && y >= 461 && y <= 478) ++inside;
@@ -173,7 +175,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
         // Nothing but molecules shows in a molecule's colours.
         for (int y = 1; y < 479; ++y)
             for (int x = 1; x < 639; ++x) {
-                if (hint.contains(x, y)) continue;
+                if (inHint(x, y)) continue;
                 const std::uint32_t c = Rgb(picture, x, y);
                 if (c == kBlack || c == kWhite) continue;
                 EXPECT_TRUE(positions.count(static_cast<std::uint32_t>(y * 640 + x)))
@@ -191,7 +193,7 @@ TEST(GameStart, PaintWhilePausedShowsUnderTheMoleculesAndLeavesNoStrayPixels) {
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 200; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
-    const QImage after = LatestPicture(game->Window);
+    const Picture after = LatestPicture(game->Window);
     moleculeAt(after, inside);
     int white = 0, black = 0;
     for (int y = 463; y <= 477; ++y)
@@ -211,7 +213,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     // New molecules fall from (1, 1) in a stream down the first columns. Pause while a part
     // of it is in the air, high enough above the floor.
     int row = 0;
-    QImage before;
+    Picture before;
     for (int attempt = 0; attempt < 20 && !row; ++attempt) {
         const std::uint64_t frames = FramesShown(game->Window);
         PostCommand(game, command::kPauseGame);
@@ -224,7 +226,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     ASSERT_GT(row, 0);
 
     // A one-pixel line (Shift) across the stream at that row.
-    auto& host = GuiHost();
+    auto& host = RunHost();
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };
@@ -234,7 +236,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     ASSERT_TRUE(PumpUntil([&] { return Rgb(LatestPicture(game->Window), 50, row) == kWhite; }));
     PumpFor(100);
     // The molecules caught on the line show on top of it.
-    const QImage painted = LatestPicture(game->Window);
+    const Picture painted = LatestPicture(game->Window);
     for (int x = 1; x < 4; ++x) {
         if (Rgb(before, x, row) != kBlack) {
             EXPECT_EQ(Rgb(painted, x, row), Rgb(before, x, row));
@@ -246,7 +248,7 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
     const std::uint64_t frames = FramesShown(game->Window);
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
-    const QImage after = LatestPicture(game->Window);
+    const Picture after = LatestPicture(game->Window);
     for (int x = 1; x < 100; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x;
 }
 
@@ -287,7 +289,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
     // Running, the column falls; once its front has passed row 200 it covers rows 100 to 200.
     PostCommand(game, command::kPauseGame);
     const auto columnBelow = [&](int top) {
-        const QImage picture = LatestPicture(game->Window);
+        const Picture picture = LatestPicture(game->Window);
         for (int y = top; y < 470; ++y)
             for (int x = 1; x < 4; ++x)
                 if (Rgb(picture, x, y) != kBlack) return true;
@@ -297,7 +299,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
 
     // One-pixel lines (Shift) across the falling column, from the lowest up, while it runs:
     // the game takes one message a frame, so each line crosses the column as it is then.
-    auto& host = GuiHost();
+    auto& host = RunHost();
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };
@@ -317,7 +319,7 @@ TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {
     ASSERT_TRUE(PumpUntil([&] { return FramesShown(game->Window) > frames + 300; }, 30000));
     ASSERT_TRUE(PauseAndShow(game));
     EXPECT_EQ(game->Engine->Count(), 300u);
-    const QImage after = LatestPicture(game->Window);
+    const Picture after = LatestPicture(game->Window);
     for (const int row : rows)
         for (int x = 1; x < 60; ++x) EXPECT_EQ(Rgb(after, x, row), kWhite) << x << "," << row;
 }
@@ -353,7 +355,7 @@ TEST(GameStart, QuickLoadListsTheGameFilesOfTheCurrentDirectory) {
             EXPECT_EQ(items[i].second, expected[i]);
         }
         // It hangs under "Quick load" in the File popup, shared with the context menu.
-        auto& host = GuiHost();
+        auto& host = RunHost();
         const platform::MenuHandle file = host.GetSubMenu(game->Menu, 0);
         bool found = false;
         for (int i = 0; i < host.GetMenuItemCount(file); ++i) {
@@ -383,7 +385,7 @@ TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
     ASSERT_TRUE(PumpUntil([&] { return game->Engine->Count() == 500 && !game->Rate.Calibrating; }));
     // Named after the file once it has loaded.
     EXPECT_TRUE(PumpUntil(
-        [&] { return GuiHost().GetWindowText(game->Window) == "Kivo - " + text + " *"; }));
+        [&] { return RunHost().GetWindowText(game->Window) == "Kivo - " + text + " *"; }));
     EXPECT_TRUE(game->Paused);
     EXPECT_EQ(std::string(game->Name), text);
 }
@@ -391,24 +393,24 @@ TEST(GameLoad, APathWithSpacesOpensOneGameNamedAfterItAndLoadsIt) {
 TEST(GameLoad, AMissingFileIsReportedAndTheGameGoesOn) {
     CurrentDirectory dir;
     const std::string path = (dir.Path() / "no such game.kivogame").string();
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
 
     TableRun run;
     run.table.OpenGame(1, path.c_str());
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
     ASSERT_TRUE(PumpUntil([] {
-        for (const auto& asked : GuiHost().Answers().History())
+        for (const auto& asked : RunHost().Answers().History())
             if (asked.caption == "Message from Kivo") return true;
         return false;
     }));
-    const auto history = GuiHost().Answers().History();
+    const auto history = RunHost().Answers().History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().caption, "Message from Kivo");
     EXPECT_EQ(history.back().text, std::string(std::strerror(ENOENT)) + "\n");
     // The game goes on as a new one: it never takes the name of a file it does not hold.
     ASSERT_TRUE(
-        PumpUntil([&] { return GuiHost().GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
+        PumpUntil([&] { return RunHost().GetWindowText(game->Window) == "Kivo - KivoGame0 *"; }));
     PumpFor(100);
     EXPECT_EQ(std::string(game->Name), "KivoGame0");
     EXPECT_NE(game->ThreadId.load(), platform::kNoThread);
@@ -444,10 +446,10 @@ TEST(GameEnd, AnErrorInAFrameClosesThatGameOnly) {
     platform::InstallDisplay(&previous);
     memory.FailNext("Offscreen.Lock", platform::DDERR_GENERIC, 1000);
 
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     PostCommand(failing, command::kPauseGame);
     ASSERT_TRUE(PumpUntil([&] { return run.table.At(1) == nullptr; }));
-    const auto history = GuiHost().Answers().History();
+    const auto history = RunHost().Answers().History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().caption, "Error:");
     EXPECT_EQ(history.back().style & platform::MB_SYSTEMMODAL, platform::MB_SYSTEMMODAL);
@@ -466,12 +468,12 @@ TEST(GameEnd, AnErrorInTheWindowProcedureClosesThatGameOnly) {
     Game* healthy = run.table.At(1);
     ASSERT_TRUE(TableRun::WaitStarted(failing));
     ASSERT_TRUE(TableRun::WaitStarted(healthy));
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     // A load dialog that fails (its path fits no buffer) raises inside the window procedure.
-    GuiHost().Answers().PushFile("/" + std::string(PATH_MAX + 10, 'a'));
+    RunHost().Answers().PushFile("/" + std::string(PATH_MAX + 10, 'a'));
     PostCommand(failing, command::kLoadGame);
     ASSERT_TRUE(PumpUntil([&] { return run.table.At(0) == nullptr; }));
-    const auto history = GuiHost().Answers().History();
+    const auto history = RunHost().Answers().History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().caption, "Error:");
     EXPECT_NE(history.back().text.find("The Load Dialog box wouldn't open"), std::string::npos);

@@ -1,9 +1,5 @@
 // Undo and redo in a game on its thread: each kind of step, redo cleared by a new action, the
 // greyed menu items.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <filesystem>
 #include <string>
 
@@ -15,13 +11,13 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-std::uint32_t Rgb(const QImage& image, int x, int y) {
+std::uint32_t Rgb(const Picture& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
 // Whether a menu item, found by command id in the popups of a menu bar, is enabled.
 bool MenuEnabled(platform::MenuHandle bar, int id) {
-    auto& host = GuiHost();
+    auto& host = RunHost();
     for (int p = 0; p < host.GetMenuItemCount(bar); ++p) {
         const platform::MenuHandle popup = host.GetSubMenu(bar, p);
         for (int i = 0; i < host.GetMenuItemCount(popup); ++i) {
@@ -41,7 +37,7 @@ struct Seen {
 };
 
 Seen Look(Game* game) {
-    const QImage picture = LatestPicture(game->Window);
+    const Picture picture = LatestPicture(game->Window);
     const bool stroke = picture.width() > 150 && Rgb(picture, 150, 100) == kWhite;
     return {game->Surface->Width, game->Engine->Count(), game->Rate.Calibrating, stroke};
 }
@@ -68,7 +64,7 @@ TEST(Undo, EveryKindOfStepGoesBackAndComesAgain) {
     PumpFor(50);
     EXPECT_FALSE(game->Changed.load());
 
-    auto& host = GuiHost();
+    auto& host = RunHost();
     const auto post = [&](std::uint32_t id, std::uintptr_t keys, int x, int y) {
         host.PostMessage(game->Window, id, keys, platform::MakeLParam(x, y));
     };

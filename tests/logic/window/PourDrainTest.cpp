@@ -10,21 +10,17 @@ constexpr int kPour = control::toolbox::kPour, kDrain = control::toolbox::kDrain
 
 // Confirms a molecule count and kind (a radio button id) in the count dialog.
 void ConfirmCount(WindowGame& w, const char* number, int kindRadio) {
-    w.Tap(Qt::Key_M, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([&] {
-        QWidget* d = GuiHost().WidgetOf(w.game->CountDialog);
-        return d && d->isVisible();
-    }));
+    w.Tap('M', Ctrl);
+    ASSERT_TRUE(PumpUntil([&] { return WindowShown(w.game->CountDialog); }));
     const platform::WindowHandle dialog = w.game->CountDialog;
-    const auto button = [&](int id) {
-        return qobject_cast<QAbstractButton*>(GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id)));
-    };
-    ASSERT_NE(button(control::count::kCalibrateBox), nullptr);
+    const auto button = [&](int id) { return ControlView(dialog, id); };
+    ASSERT_TRUE(button(control::count::kCalibrateBox));
     if (button(control::count::kCalibrateBox)->isChecked())
         button(control::count::kCalibrateBox)->click();
-    auto* edit = qobject_cast<QLineEdit*>(
-        GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, control::count::kNumberEdit)));
-    ASSERT_NE(edit, nullptr);
+    const ControlView edit(dialog, control::count::kNumberEdit);
+    ASSERT_TRUE(edit);
+    // The kind's radio buttons are offered once the calibration's check has gone.
+    ASSERT_TRUE(PumpUntil([&] { return button(kindRadio)->isEnabled(); }));
     edit->setText(number);
     button(kindRadio)->click();
     button(control::count::kOk)->click();
@@ -32,8 +28,8 @@ void ConfirmCount(WindowGame& w, const char* number, int kindRadio) {
 }
 
 // The picture's pixels in a square about a client position.
-std::vector<QRgb> Around(const QImage& image, QPoint at, int half) {
-    std::vector<QRgb> pixels;
+std::vector<std::uint32_t> Around(const Picture& image, Spot at, int half) {
+    std::vector<std::uint32_t> pixels;
     for (int y = at.y() - half; y <= at.y() + half; ++y)
         for (int x = at.x() - half; x <= at.x() + half; ++x) pixels.push_back(image.pixel(x, y));
     return pixels;
@@ -55,8 +51,8 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
     EXPECT_EQ(w.game->CurrentLiquid, nullptr);
 
     ASSERT_TRUE(w.Settle());
-    const QImage before = w.Image();
-    const QPoint a(200, 200), b(240, 200);
+    const Picture before = w.Image();
+    const Spot a{200, 200}, b{240, 200};
     w.Click(kPour);
     ASSERT_TRUE(PumpUntil([&] { return w.SizeText() == "9"; }));
     w.SizeBox()->setText("5");
@@ -78,17 +74,17 @@ TEST(PourDrain, EachKeepsItsSizeAndAPourEndsTheCalibrationAndADrainGivesThePictu
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(w.game->Engine->Count(), start);
     EXPECT_TRUE(PumpUntil([&] {
-        const QImage now = w.Image();
+        const Picture now = w.Image();
         return Around(now, a, 3) == Around(before, a, 3) &&
                Around(now, b, 3) == Around(before, b, 3);
     }));
 
     // Each stroke is one undo step: the drain, then the pour, go back; redo pours again.
-    w.Tap(Qt::Key_Z, Qt::ControlModifier);
+    w.Tap('Z', Ctrl);
     EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start + 42; }));
-    w.Tap(Qt::Key_Z, Qt::ControlModifier);
+    w.Tap('Z', Ctrl);
     EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start; }));
-    w.Tap(Qt::Key_Y, Qt::ControlModifier);
+    w.Tap('Y', Ctrl);
     EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == start + 42; }));
 }
 

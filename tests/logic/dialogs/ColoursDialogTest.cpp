@@ -1,13 +1,9 @@
-// The molecule colours dialog of a running game, in real widgets: the swatch picture as it is
-// presented into the dialog's frame, clicks on it, "Default", and what OK and Cancel leave in
-// the game's preferences.
+// The molecule colours dialog of a running game: the swatch picture as it is presented into the
+// dialog's frame, clicks on it, "Default", and what OK and Cancel leave in the game's
+// preferences.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QAbstractButton>
-#include <QCursor>
-#include <QLineEdit>
-#include <QTest>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -27,15 +23,26 @@
 namespace kivo::test {
 namespace {
 
-const QString kCaption = QStringLiteral("Set Molecule colours ...");
-const QString kCountCaption = QStringLiteral("Set Number of Molecules ...");
+const std::string kCaption = "Set Molecule colours ...";
+const std::string kCountCaption = "Set Number of Molecules ...";
 constexpr int kColoursCommand = command::kMoleculeColours;
 
-// What the display shows for a palette index of the playfield palette.
-QRgb Shown(std::uint32_t index) {
+using Rgb = std::uint32_t;
+
+// What the display shows for a palette index of the playfield palette, as 0xRRGGBB.
+Rgb Shown(std::uint32_t index) {
     const platform::Colour c = platform::ValueToColour(index, 8, nullptr);
-    return qRgb(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c));
+    return std::uint32_t{platform::RedOf(c)} << 16 | std::uint32_t{platform::GreenOf(c)} << 8 |
+           platform::BlueOf(c);
 }
+
+// A point of the swatch picture.
+struct Spot {
+    int px = 0;
+    int py = 0;
+    int x() const { return px; }
+    int y() const { return py; }
+};
 
 SpecialIndices Specials() {
     return {platform::ColourToValue(UpPumpCol, 8, nullptr),
@@ -47,12 +54,12 @@ SpecialIndices Specials() {
 }
 
 // A picture pixel inside swatch place (row i, column j).
-QPoint PlacePixel(int i, int j) {
+Spot PlacePixel(int i, int j) {
     return {10 * j + 4, 10 * i + 14};
 }
 
 std::optional<std::uint32_t> StoredColour(const char* name) {
-    auto value = GuiSide::Get().Settings().GetValue(Preferences::kKeyPath, name);
+    auto value = RunSettings().GetValue(Preferences::kKeyPath, name);
     if (!value || value->data.size() != 4) return std::nullopt;
     const auto& d = value->data;
     return std::uint32_t{d[0]} | std::uint32_t{d[1]} << 8 | std::uint32_t{d[2]} << 16 |
@@ -60,14 +67,14 @@ std::optional<std::uint32_t> StoredColour(const char* name) {
 }
 
 void StoreColour(const char* name, std::uint32_t colour) {
-    GuiSide::Get().Settings().PutValue(
+    RunSettings().PutValue(
         Preferences::kKeyPath, name, platform::kSettingDword,
         {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
          static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 24)});
 }
 
-QAbstractButton* Button(const DialogView& d, int id) {
-    return qobject_cast<QAbstractButton*>(d.Control(id));
+ControlView Button(const DialogView& d, int id) {
+    return d.Control(id);
 }
 
 class ColoursDialogTest : public ::testing::Test {
@@ -91,19 +98,23 @@ class ColoursDialogTest : public ::testing::Test {
         EXPECT_TRUE(d) << "the colours dialog did not open";
         if (d) {
             // The first painting comes once the strip is drawn.
-            EXPECT_TRUE(PumpUntil([&] { return Picture(d).width() >= 160; }));
+            EXPECT_TRUE(PumpUntil([&] { return PictureOf(d).width() >= 160; }));
         }
         return d;
     }
 
-    static QImage Picture(const DialogView& d) {
-        QImage image = LatestPicture(d.handle);
-        return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    // The swatch picture as presented inside the frame's one-pixel border.
+    static Picture PictureOf(const DialogView& d) {
+        auto& host = RunHost();
+        const platform::Rect frame =
+            host.GetWindowRect(host.GetDlgItem(d.handle, control::colours::kPictureFrame));
+        const platform::Point at = host.ScreenToClient(d.handle, {frame.left + 1, frame.top + 1});
+        return LatestPicture(d.handle).Cropped(at.x, at.y, 160, 160);
     }
-    static QRgb Left(const DialogView& d) { return Picture(d).pixel(40, 4) & 0xFFFFFF; }
-    static QRgb Right(const DialogView& d) { return Picture(d).pixel(120, 4) & 0xFFFFFF; }
+    static Rgb Left(const DialogView& d) { return PictureOf(d).pixel(40, 4) & 0xFFFFFF; }
+    static Rgb Right(const DialogView& d) { return PictureOf(d).pixel(120, 4) & 0xFFFFFF; }
     static bool StripIs(const DialogView& d, std::uint32_t normal, std::uint32_t light) {
-        const QImage p = Picture(d);
+        const auto p = PictureOf(d);
         if (p.width() < 160 || p.height() < 160) return false;
         for (int y = 1; y <= 8; ++y) {
             for (int x = 1; x <= 78; ++x)
@@ -115,16 +126,12 @@ class ColoursDialogTest : public ::testing::Test {
     }
 
     // A click at a picture pixel: the pointer is there, and the frame gets the press.
-    static void ClickPicture(const DialogView& d, QPoint pixel) {
-        QWidget* frame = d.Control(control::colours::kPictureFrame);
-        const QPoint local = pixel + QPoint(1, 1);  // inside the frame's one-pixel border
-        QCursor::setPos(frame->mapToGlobal(local));
-        QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, local);
+    static void ClickPicture(const DialogView& d, Spot pixel) {
+        // Inside the frame's one-pixel border.
+        ClickControlAt(d.handle, control::colours::kPictureFrame, {pixel.x() + 1, pixel.y() + 1});
     }
 
-    static void Press(const DialogView& d, int id) {
-        QTest::mouseClick(Button(d, id), Qt::LeftButton);
-    }
+    static void Press(const DialogView& d, int id) { Button(d, id)->click(); }
 
     void Ok(const DialogView& d) {
         Press(d, control::colours::kOk);
@@ -140,11 +147,11 @@ TEST_F(ColoursDialogTest, StripShowsTheCurrentColours) {
     ASSERT_TRUE(d);
     EXPECT_TRUE(Button(d, control::colours::kNormalRadio)->isChecked());
     EXPECT_TRUE(StripIs(d, 200, 3));
-    const QImage p = Picture(d);
+    const auto p = PictureOf(d);
     // The strip's black surround: row 0 and 9, columns 0, 79, 80 and 159.
-    for (const QPoint q :
-         {QPoint(40, 0), QPoint(40, 9), QPoint(0, 4), QPoint(79, 4), QPoint(80, 4), QPoint(159, 4)})
-        EXPECT_EQ(p.pixel(q) & 0xFFFFFF, 0u) << q.x() << "," << q.y();
+    for (const Spot q :
+         {Spot{40, 0}, Spot{40, 9}, Spot{0, 4}, Spot{79, 4}, Spot{80, 4}, Spot{159, 4}})
+        EXPECT_EQ(p.pixel(q.x(), q.y()) & 0xFFFFFF, 0u) << q.x() << "," << q.y();
 }
 
 TEST_F(ColoursDialogTest, SwatchClickSetsOnlyTheSelectedKind) {
@@ -169,12 +176,12 @@ TEST_F(ColoursDialogTest, ClicksOnBlackOrOutsideThePictureChangeNothing) {
     ASSERT_TRUE(d);
     const SpecialIndices specials = Specials();
     // The first special value that has a place in the grid.
-    std::optional<QPoint> special;
+    std::optional<Spot> special;
     for (int k = 0; k < 236 && !special; ++k)
         if (SwatchIndex(k / 16, k % 16, specials) == 0) special = PlacePixel(k / 16, k % 16);
     ASSERT_TRUE(special) << "no special colour falls into the grid";
 
-    std::vector<QPoint> blacks = {
+    std::vector<Spot> blacks = {
         {10 * 3 + 9, 50},    // between two columns of places
         {35, 10 * 4 + 19},   // between two rows of places
         {0, 0},              // the picture's corner
@@ -183,13 +190,13 @@ TEST_F(ColoursDialogTest, ClicksOnBlackOrOutsideThePictureChangeNothing) {
         PlacePixel(14, 15),  // an empty place at the end (index 250)
         *special,            // a special colour's place
     };
-    const QSize frame = d.Control(control::colours::kPictureFrame)->size();
-    if (frame.width() > 163 && frame.height() > 163) blacks.push_back({161, 161});  // outside
-    for (const QPoint& p : blacks) ClickPicture(d, p);
+    const platform::Point frame = ControlSize(d.handle, control::colours::kPictureFrame);
+    if (frame.x > 163 && frame.y > 163) blacks.push_back({161, 161});  // outside
+    for (const Spot& p : blacks) ClickPicture(d, p);
     PumpFor(300);
     EXPECT_TRUE(StripIs(d, 3, 224));
     Press(d, control::colours::kLightRadio);
-    for (const QPoint& p : blacks) ClickPicture(d, p);
+    for (const Spot& p : blacks) ClickPicture(d, p);
     PumpFor(300);
     EXPECT_TRUE(StripIs(d, 3, 224));
     Ok(d);
@@ -231,18 +238,18 @@ TEST_F(ColoursDialogTest, OkStoresTheExpandedColoursThatNewMoleculesGet) {
     game->Command(command::kChangeMoleculeCount);
     DialogView count = WaitForDialog(kCountCaption);
     ASSERT_TRUE(count);
-    auto* box = Button(count, control::count::kCalibrateBox);
-    if (box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
-    auto* edit = qobject_cast<QLineEdit*>(count.Control(control::count::kNumberEdit));
+    const ControlView box = Button(count, control::count::kCalibrateBox);
+    if (box->isChecked()) box->click();
+    const ControlView edit = count.Control(control::count::kNumberEdit);
     ASSERT_TRUE(PumpUntil([&] { return edit->isEnabled(); }));
     edit->setText("400");
-    QTest::mouseClick(Button(count, control::count::kNormalRadio), Qt::LeftButton);
-    QTest::mouseClick(Button(count, control::count::kOk), Qt::LeftButton);
+    Button(count, control::count::kNormalRadio)->click();
+    Button(count, control::count::kOk)->click();
     ASSERT_TRUE(WaitForDialogGone(kCountCaption));
     // unpause: the new molecules spread from the top-left corner
     game->Command(command::kPauseGame);
     auto moleculesOf200 = [&] {
-        const QImage p = LatestPicture(game->Window()).convertToFormat(QImage::Format_RGB32);
+        const auto p = LatestPicture(game->Window());
         int n = 0;
         for (int y = 0; y < p.height(); ++y)
             for (int x = 0; x < p.width(); ++x)
@@ -273,13 +280,13 @@ TEST_F(ColoursDialogTest, GridOffersThePaletteWithoutSystemOrSpecialEntries) {
     StartGame();
     DialogView d = Open();
     ASSERT_TRUE(d);
-    const QImage p = Picture(d);
+    const auto p = PictureOf(d);
     const SpecialIndices specials = Specials();
-    std::set<QRgb> offered;
+    std::set<Rgb> offered;
     for (int y = 10; y < 160; ++y)
         for (int x = 0; x < 160; ++x) offered.insert(p.pixel(x, y) & 0xFFFFFF);
 
-    std::set<QRgb> expected = {0};
+    std::set<Rgb> expected = {0};
     std::set<std::uint32_t> forbidden(specials.begin(), specials.end());
     for (std::uint32_t i = 1; i < 256; ++i) {
         if (i < 10 || i > 245) forbidden.insert(i);
@@ -290,10 +297,11 @@ TEST_F(ColoursDialogTest, GridOffersThePaletteWithoutSystemOrSpecialEntries) {
         EXPECT_EQ(offered.count(Shown(i) & 0xFFFFFF), 0u) << "index " << i;
     // Each place in order, special places and the last four black.
     for (int k = 0; k < 240; ++k) {
-        const QPoint at = PlacePixel(k / 16, k % 16);
+        const Spot at = PlacePixel(k / 16, k % 16);
         const std::uint32_t index = 10 + static_cast<std::uint32_t>(k);
         const bool empty = index > 245 || forbidden.count(index);
-        EXPECT_EQ(p.pixel(at) & 0xFFFFFF, empty ? 0u : Shown(index) & 0xFFFFFF) << "place " << k;
+        EXPECT_EQ(p.pixel(at.x(), at.y()) & 0xFFFFFF, empty ? 0u : Shown(index) & 0xFFFFFF)
+            << "place " << k;
     }
 }
 

@@ -1,9 +1,6 @@
 // Unsaved work and failed loads on a running game: a failed load leaves the game exactly as it
 // was, and every action that discards a game asks "Save changes to NAME?" exactly when the
 // player changed it, with Yes saving, No discarding and Cancel keeping everything.
-#include <QCloseEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <fstream>
 #include <iterator>
 
@@ -41,23 +38,18 @@ void WriteGameFile(const fs::path& path, std::uint32_t count, std::uint32_t widt
 }
 
 void Drop(WindowGame& w, const fs::path& file) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.TopWidget(), &enter);
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.TopWidget(), &drop);
+    DropFiles(w.game->Window, {file.string()});
 }
 
 void LoadFrom(WindowGame& w, const fs::path& file) {
-    GuiHost().Answers().PushFile(file.string());
-    w.Tap(Qt::Key_L, Qt::ControlModifier);
+    RunHost().Answers().PushFile(file.string());
+    w.Tap('L', Ctrl);
 }
 
-void QuickLoad(WindowGame& w, const QString& name) {
-    QMenu* menu = w.Popup(0);
-    menu->popup(QPoint(0, 0));
-    QAction* quick = ActionWithText(menu, "Quick load");
+void QuickLoad(WindowGame& w, const std::string& name) {
+    MenuView menu = w.Popup(0);
+    menu->popup(Spot{0, 0});
+    MenuItemView quick = ActionWithText(menu, "Quick load");
     ASSERT_TRUE(quick && quick->menu());
     ASSERT_TRUE(PumpUntil([&] { return ActionWithText(quick->menu(), name) != nullptr; }));
     ActionWithText(quick->menu(), name)->trigger();
@@ -67,7 +59,7 @@ void QuickLoad(WindowGame& w, const QString& name) {
 // The state a failed load must leave alone.
 struct Snapshot {
     std::string name, title;
-    QImage picture;
+    Picture picture;
     std::uint32_t count = 0, width = 0;
     bool changed = false;
 };
@@ -75,7 +67,7 @@ struct Snapshot {
 Snapshot Take(WindowGame& w) {
     EXPECT_TRUE(w.Settle());
     return {w.game->Name,
-            GuiHost().GetWindowText(w.game->Window),
+            RunHost().GetWindowText(w.game->Window),
             w.Image(),
             w.game->Engine->Count(),
             w.game->Surface->Width,
@@ -124,9 +116,9 @@ TEST(FailedLoad, LeavesTheGameAsItWasNameAndTitleIncluded) {
         SCOPED_TRACE(c.what);
         const Snapshot before = Take(w);
         ASSERT_TRUE(before.changed);
-        GuiHost().Answers().Clear();
-        GuiHost().Answers().PushBox(platform::IDNO);  // do not save the drawing
-        GuiHost().Answers().PushBox(platform::IDOK);  // the message
+        RunHost().Answers().Clear();
+        RunHost().Answers().PushBox(platform::IDNO);  // do not save the drawing
+        RunHost().Answers().PushBox(platform::IDOK);  // the message
         c.load();
         ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
         EXPECT_EQ(BoxTexts("Message from Kivo")[0], c.message);
@@ -140,11 +132,11 @@ TEST(FailedLoad, LeavesTheGameAsItWasNameAndTitleIncluded) {
         EXPECT_TRUE(after.changed);  // still unsaved: a later close asks again
     }
     // Save Game still offers the game's own file, never the one that failed.
-    GuiHost().Answers().Clear();
-    GuiHost().Answers().PushFile("");
-    w.Tap(Qt::Key_S, Qt::ControlModifier);
+    RunHost().Answers().Clear();
+    RunHost().Answers().PushFile("");
+    w.Tap('S', Ctrl);
     ASSERT_TRUE(w.Settle());
-    const auto history = GuiHost().Answers().History();
+    const auto history = RunHost().Answers().History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().text, game.string());
 }
@@ -165,16 +157,10 @@ bool Replaced(WindowGame& w) {
 
 const std::vector<Discarding>& DiscardingActions() {
     static const std::vector<Discarding> actions = {
-        {"Close Game (Ctrl+X)",
-         [](WindowGame& w, const fs::path&) { w.Tap(Qt::Key_X, Qt::ControlModifier); }, Closed},
+        {"Close Game (Ctrl+X)", [](WindowGame& w, const fs::path&) { w.Tap('X', Ctrl); }, Closed},
         {"closing the window",
-         [](WindowGame& w, const fs::path&) {
-             QCloseEvent close;
-             QCoreApplication::sendEvent(w.TopWidget(), &close);
-         },
-         Closed},
-        {"Quit (Ctrl+Q)",
-         [](WindowGame& w, const fs::path&) { w.Tap(Qt::Key_Q, Qt::ControlModifier); },
+         [](WindowGame& w, const fs::path&) { CloseByPlayer(w.game->Window); }, Closed},
+        {"Quit (Ctrl+Q)", [](WindowGame& w, const fs::path&) { w.Tap('Q', Ctrl); },
          [](WindowGame& w) { return w.Run().ended; }},
         {"dropping a file",
          [](WindowGame& w, const fs::path& dir) { Drop(w, dir / "other.kivogame"); }, Replaced},
@@ -205,11 +191,11 @@ TEST(Unsaved, EachDiscardingActionAsksExactlyWhenTheGameChangedAndCancelKeepsIt)
             WindowGame w;
             w.Drag({{100, 300}, {500, 320}});
             const Snapshot before = Take(w);
-            GuiHost().Answers().PushBox(platform::IDCANCEL);
+            RunHost().Answers().PushBox(platform::IDCANCEL);
             action.act(w, dir.Path());
             ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Question from Kivo").empty(); }));
             const Snapshot after = Take(w);
-            const auto history = GuiHost().Answers().History();
+            const auto history = RunHost().Answers().History();
             EXPECT_EQ(BoxTexts("Question from Kivo"),
                       std::vector<std::string>{"Save changes to KivoGame0?"});
             for (const auto& asked : history)
@@ -223,7 +209,7 @@ TEST(Unsaved, EachDiscardingActionAsksExactlyWhenTheGameChangedAndCancelKeepsIt)
             EXPECT_TRUE(after.picture == before.picture);
             EXPECT_TRUE(after.changed);
             // No discards it.
-            GuiHost().Answers().PushBox(platform::IDNO);
+            RunHost().Answers().PushBox(platform::IDNO);
             action.act(w, dir.Path());
             ASSERT_TRUE(PumpUntil([&] { return action.discarded(w); }));
             EXPECT_EQ(BoxTexts("Question from Kivo").size(), 2u);
@@ -233,23 +219,18 @@ TEST(Unsaved, EachDiscardingActionAsksExactlyWhenTheGameChangedAndCancelKeepsIt)
 
 // Opens the count dialog, gives it a number and closes it with OK (control::count::kOk) or Cancel.
 void CountDialog(WindowGame& w, int button) {
-    w.Tap(Qt::Key_M, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([&] {
-        QWidget* d = GuiHost().WidgetOf(w.game->CountDialog);
-        return d && d->isVisible();
-    }));
+    w.Tap('M', Ctrl);
+    ASSERT_TRUE(PumpUntil([&] { return WindowShown(w.game->CountDialog); }));
     const platform::WindowHandle dialog = w.game->CountDialog;
-    const auto control = [&](int id) {
-        return GuiHost().WidgetOf(GuiHost().GetDlgItem(dialog, id));
-    };
-    auto* calibrate = qobject_cast<QAbstractButton*>(control(control::count::kCalibrateBox));
-    ASSERT_NE(calibrate, nullptr);
+    const auto control = [&](int id) { return ControlView(dialog, id); };
+    const ControlView calibrate = control(control::count::kCalibrateBox);
+    ASSERT_TRUE(calibrate);
     if (calibrate->isChecked()) calibrate->click();
-    auto* number = qobject_cast<QLineEdit*>(control(control::count::kNumberEdit));
-    ASSERT_NE(number, nullptr);
+    const ControlView number = control(control::count::kNumberEdit);
+    ASSERT_TRUE(number);
     number->setText("500");
-    auto* press = qobject_cast<QAbstractButton*>(control(button));
-    ASSERT_NE(press, nullptr);
+    const ControlView press = control(button);
+    ASSERT_TRUE(press);
     press->click();
     ASSERT_TRUE(PumpUntil([&] { return w.game->CountDialog == platform::kNoWindow; }));
 }
@@ -302,16 +283,16 @@ TEST(Unsaved, YesSavesFirstAndGoesOnOnlyWhenTheSaveSucceeded) {
         WindowGame w;
         w.Drag({{100, 300}, {500, 320}});
         ASSERT_TRUE(w.Settle());
-        GuiHost().Answers().PushBox(platform::IDYES);
-        GuiHost().Answers().PushFile("");
-        w.Tap(Qt::Key_X, Qt::ControlModifier);
+        RunHost().Answers().PushBox(platform::IDYES);
+        RunHost().Answers().PushFile("");
+        w.Tap('X', Ctrl);
         ASSERT_TRUE(w.Settle());
         EXPECT_TRUE(w.Alive());
         EXPECT_TRUE(w.game->Changed.load());
 
-        GuiHost().Answers().PushBox(platform::IDYES);
-        GuiHost().Answers().PushFile((dir.Path() / "kept").string());
-        w.Tap(Qt::Key_X, Qt::ControlModifier);
+        RunHost().Answers().PushBox(platform::IDYES);
+        RunHost().Answers().PushFile((dir.Path() / "kept").string());
+        w.Tap('X', Ctrl);
         ASSERT_TRUE(PumpUntil([&] { return Closed(w); }));
         EXPECT_EQ(Bytes(dir.Path() / "kept.kivogame").substr(0, 4), "Kivo");
     }
@@ -325,26 +306,25 @@ TEST(Unsaved, YesSavesFirstAndGoesOnOnlyWhenTheSaveSucceeded) {
         ASSERT_TRUE(PumpUntil([&] { return std::string(w.game->Name) == file.string(); }));
         w.Drag({{100, 300}, {500, 320}});
         ASSERT_TRUE(w.Settle());
-        GuiHost().Answers().Clear();
-        GuiHost().Answers().PushBox(platform::IDYES);
-        QCloseEvent close;
-        QCoreApplication::sendEvent(w.TopWidget(), &close);
+        RunHost().Answers().Clear();
+        RunHost().Answers().PushBox(platform::IDYES);
+        CloseByPlayer(w.game->Window);
         ASSERT_TRUE(PumpUntil([&] { return Closed(w); }));
         EXPECT_EQ(BoxTexts("Question from Kivo"),
                   std::vector<std::string>{"Save changes to " + file.string() + "?"});
         EXPECT_NE(Bytes(file), old);
-        for (const auto& asked : GuiHost().Answers().History())
+        for (const auto& asked : RunHost().Answers().History())
             EXPECT_NE(asked.kind, platform::AutoAnswers::Asked::Kind::SaveFile);
     }
     {
         // Saved: unchanged again, so closing asks nothing.
         WindowGame w;
         w.Drag({{100, 300}, {500, 320}});
-        GuiHost().Answers().PushFile((dir.Path() / "saved").string());
-        w.Tap(Qt::Key_S, Qt::ControlModifier);
+        RunHost().Answers().PushFile((dir.Path() / "saved").string());
+        w.Tap('S', Ctrl);
         ASSERT_TRUE(PumpUntil([&] { return fs::exists(dir.Path() / "saved.kivogame"); }));
         ASSERT_TRUE(w.Settle());
-        w.Tap(Qt::Key_X, Qt::ControlModifier);
+        w.Tap('X', Ctrl);
         ASSERT_TRUE(PumpUntil([&] { return Closed(w); }));
         EXPECT_TRUE(BoxTexts("Question from Kivo").empty());
     }
@@ -360,27 +340,26 @@ TEST(Unsaved, QuitAsksEachChangedGameInTurnAndCancelOnAnyKeepsThemAll) {
     ASSERT_TRUE(TableRun::WaitStarted(second) && TableRun::WaitStarted(unchanged));
     w.Drag({{100, 300}, {500, 320}});
     // A stroke in the second game, through its window's messages.
-    auto& host = GuiHost();
+    auto& host = RunHost();
     host.PostMessage(second->Window, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON,
                      platform::MakeLParam(50, 50));
     host.PostMessage(second->Window, platform::WM_LBUTTONUP, 0, platform::MakeLParam(60, 50));
     // Changed comes with the press; the release must have ended the drag's cursor confinement
     // too, or the first game's pointer would be kept to the second game's playfield.
-    ASSERT_TRUE(PumpUntil([&] {
-        return second->Changed.load() && !second->Drawing && !GuiHost().CursorClip().has_value();
-    }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return second->Changed.load() && !second->Drawing && !CursorClip().has_value(); }));
     ASSERT_TRUE(w.Settle());
 
     const auto questions = [] {
         std::vector<std::pair<std::string, platform::WindowHandle>> asked;
-        for (const auto& a : GuiHost().Answers().History())
+        for (const auto& a : RunHost().Answers().History())
             if (a.caption == "Question from Kivo") asked.emplace_back(a.text, a.owner);
         return asked;
     };
-    GuiHost().Answers().Clear();
-    GuiHost().Answers().PushBox(platform::IDNO);
-    GuiHost().Answers().PushBox(platform::IDCANCEL);
-    w.Tap(Qt::Key_Q, Qt::ControlModifier);
+    RunHost().Answers().Clear();
+    RunHost().Answers().PushBox(platform::IDNO);
+    RunHost().Answers().PushBox(platform::IDCANCEL);
+    w.Tap('Q', Ctrl);
     ASSERT_TRUE(PumpUntil([&] { return questions().size() == 2; }));
     PumpFor(200);
     const std::vector<std::pair<std::string, platform::WindowHandle>> expected = {
@@ -392,10 +371,10 @@ TEST(Unsaved, QuitAsksEachChangedGameInTurnAndCancelOnAnyKeepsThemAll) {
     EXPECT_TRUE(w.game->Changed.load() && second->Changed.load());
 
     // Asked again, both agree: the loop ends, and only then are the games ended.
-    GuiHost().Answers().Clear();
-    GuiHost().Answers().PushBox(platform::IDNO);
-    GuiHost().Answers().PushBox(platform::IDNO);
-    w.Tap(Qt::Key_Q, Qt::ControlModifier);
+    RunHost().Answers().Clear();
+    RunHost().Answers().PushBox(platform::IDNO);
+    RunHost().Answers().PushBox(platform::IDNO);
+    w.Tap('Q', Ctrl);
     ASSERT_TRUE(PumpUntil([&] { return w.Run().ended; }));
     EXPECT_EQ(questions().size(), 2u);
     EXPECT_EQ(w.Run().code, 0);

@@ -2,8 +2,6 @@
 // with the chosen colours.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QTest>
 #include <cerrno>
 #include <string>
 
@@ -14,10 +12,10 @@
 namespace kivo::test {
 namespace {
 
-const QString kCaption = QStringLiteral("Set Molecule colours ...");
+const std::string kCaption = "Set Molecule colours ...";
 
 bool SaveFailureShown() {
-    for (const auto& asked : GuiHost().Answers().History())
+    for (const auto& asked : RunHost().Answers().History())
         if (asked.kind == platform::AutoAnswers::Asked::Kind::MessageBox &&
             asked.caption == "Message from Kivo" &&
             asked.text.rfind("The molecule colours were not saved", 0) == 0)
@@ -26,19 +24,17 @@ bool SaveFailureShown() {
 }
 
 TEST(ColoursSave, AFailedSaveIsShownAndTheGameGoesOn) {
-    platform::MemorySettingsStore& settings = GuiSide::Get().Settings();
+    platform::MemorySettingsStore& settings = RunSettings();
     RunningGame game;
     ASSERT_TRUE(game.Started());
     settings.FailWrites(EIO);
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
 
     game.Command(command::kMoleculeColours);  // Molecule colours ...
     DialogView d = WaitForDialog(kCaption);
     ASSERT_TRUE(d);
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(control::colours::kDefaultButton)),
-                      Qt::LeftButton);  // Default
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(control::colours::kOk)),
-                      Qt::LeftButton);  // OK
+    d.Control(control::colours::kDefaultButton)->click();  // Default
+    d.Control(control::colours::kOk)->click();             // OK
     EXPECT_TRUE(PumpUntil([] { return SaveFailureShown(); }));
     EXPECT_TRUE(WaitForDialogGone(kCaption));
 

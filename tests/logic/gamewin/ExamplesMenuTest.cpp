@@ -10,7 +10,7 @@ TEST(GameStart, WithoutExamplesTheSubmenuSaysSoAndOffersNothing) {
     run.table.OpenGame(1, nullptr);
     Game* game = run.table.At(0);
     ASSERT_TRUE(TableRun::WaitStarted(game));
-    auto& host = GuiHost();
+    auto& host = RunHost();
     const platform::MenuHandle file = host.GetSubMenu(game->Menu, 0);
     platform::MenuItemInfo examples;
     for (int i = 0; i < host.GetMenuItemCount(file); ++i) {

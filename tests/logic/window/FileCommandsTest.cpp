@@ -4,8 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <QMimeData>
-#include <QUrl>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -40,18 +39,18 @@ void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
 
 // Saves through the menu with the save dialog answering path (and the boxes as given).
 void SaveAs(WindowGame& w, const std::string& path) {
-    GuiHost().Answers().PushFile(path);
-    w.Tap(Qt::Key_S, Qt::ControlModifier);
+    RunHost().Answers().PushFile(path);
+    w.Tap('S', Ctrl);
 }
 
 void LoadFrom(WindowGame& w, const std::string& path) {
-    GuiHost().Answers().PushFile(path);
-    w.Tap(Qt::Key_L, Qt::ControlModifier);
+    RunHost().Answers().PushFile(path);
+    w.Tap('L', Ctrl);
 }
 
 std::vector<platform::AutoAnswers::Asked> Dialogs(platform::AutoAnswers::Asked::Kind kind) {
     std::vector<platform::AutoAnswers::Asked> found;
-    for (const auto& asked : GuiHost().Answers().History())
+    for (const auto& asked : RunHost().Answers().History())
         if (asked.kind == kind) found.push_back(asked);
     return found;
 }
@@ -68,7 +67,7 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     ASSERT_TRUE(PumpUntil([&] { return w.game->Paused; }));
     w.game->Rate.Calibrating = false;  // a whole game is saved once calibrated
     ASSERT_TRUE(w.Settle());
-    const QImage saved = w.Image();
+    const Picture saved = w.Image();
     const std::uint32_t count = w.game->Engine->Count();
 
     const fs::path file = dir.Path() / "pool.kivogame";
@@ -88,14 +87,14 @@ TEST(FileCommands, SavingThenLoadingGivesTheSamePictureAndMolecules) {
     w.Drag({{50, 100}, {600, 100}});
     ASSERT_TRUE(w.Settle());
     ASSERT_NE(w.Image(), saved);
-    GuiHost().Answers().PushBox(platform::IDNO);  // the painted game is not saved
+    RunHost().Answers().PushBox(platform::IDNO);  // the painted game is not saved
     LoadFrom(w, file.string());
     ASSERT_TRUE(PumpUntil([&] { return w.Image() == saved; }));
     EXPECT_EQ(w.game->Engine->Count(), count);
     EXPECT_TRUE(w.game->Paused);
     EXPECT_FALSE(w.game->Rate.Calibrating);
     EXPECT_TRUE(PumpUntil([&] {
-        return GuiHost().GetWindowText(w.game->Window) == "Kivo - " + file.string() + " *";
+        return RunHost().GetWindowText(w.game->Window) == "Kivo - " + file.string() + " *";
     }));
     const auto open = Dialogs(platform::AutoAnswers::Asked::Kind::OpenFile);
     ASSERT_EQ(open.size(), 1u);
@@ -131,7 +130,7 @@ TEST(FileCommands, ChoosingGame1TxtLoadsGame1Kivogame) {
 
     // Without a game1.kivogame beside it, the load reports the missing file.
     fs::remove(dir.Path() / "game1.kivogame");
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     LoadFrom(w, (dir.Path() / "game1.txt").string());
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(ENOENT)) + "\n");
@@ -150,7 +149,7 @@ TEST(FileCommands, ACancelledDialogChangesNothingAndAFailingOneClosesTheGame) {
     EXPECT_TRUE(w.Alive());
 
     // The dialog reports a failure: the path it was given does not fit any buffer.
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     LoadFrom(w, "/" + std::string(PATH_MAX + 10, 'a'));
     ASSERT_TRUE(PumpUntil([&] { return w.Run().table.At(0) == nullptr; }));
     const auto errors = BoxTexts("Error:");
@@ -163,8 +162,8 @@ TEST(FileCommands, APathTooLongForTheGamesNameIsRefusedWithAMessage) {
     WindowGame w;
     const std::string tooLong = "/tmp/" + std::string(1030, 'b') + ".txt";
     for (int save = 0; save < 2; ++save) {
-        GuiHost().Answers().Clear();
-        GuiHost().Answers().PushBox(platform::IDOK);
+        RunHost().Answers().Clear();
+        RunHost().Answers().PushBox(platform::IDOK);
         if (save) {
             SaveAs(w, tooLong);
         } else {
@@ -184,17 +183,17 @@ TEST(FileCommands, SavingOverAFileAsksAndNoLeavesItUntouched) {
     std::ofstream(file) << "the old game";
     WindowGame w;
 
-    GuiHost().Answers().PushBox(platform::IDNO);
+    RunHost().Answers().PushBox(platform::IDNO);
     SaveAs(w, file.string());
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Question from Kivo").empty(); }));
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(BoxTexts("Question from Kivo")[0], "This file already exists. Overwrite?");
-    const auto history = GuiHost().Answers().History();
+    const auto history = RunHost().Answers().History();
     EXPECT_EQ(history.back().style & 0xF, platform::MB_YESNO);
     EXPECT_EQ(Bytes(file), "the old game");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 
-    GuiHost().Answers().PushBox(platform::IDYES);
+    RunHost().Answers().PushBox(platform::IDYES);
     SaveAs(w, file.string());
     ASSERT_TRUE(PumpUntil([&] { return Bytes(file).substr(0, 4) == "Kivo"; }));
     EXPECT_EQ(BoxTexts("Question from Kivo").size(), 2u);
@@ -202,7 +201,7 @@ TEST(FileCommands, SavingOverAFileAsksAndNoLeavesItUntouched) {
 
     // A folder of that name is not offered for overwriting: the save says why it cannot be.
     fs::create_directory(dir.Path() / "folder.kivogame");
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDOK);
     SaveAs(w, (dir.Path() / "folder.kivogame").string());
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(EISDIR)) + "\n");
@@ -240,8 +239,8 @@ TEST(FileCommands, ASaveThatFailsHalfWayLeavesTheOldFileAndSaysWhy) {
     {
         // The new file can take its first bytes only.
         FileSizeLimit limit(64);
-        GuiHost().Answers().PushBox(platform::IDYES);  // overwrite
-        GuiHost().Answers().PushBox(platform::IDOK);   // the message
+        RunHost().Answers().PushBox(platform::IDYES);  // overwrite
+        RunHost().Answers().PushBox(platform::IDOK);   // the message
         SaveAs(w, file.string());
         ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     }
@@ -263,8 +262,8 @@ TEST(FileCommands, ASaveIntoAReadOnlyFolderLeavesTheOldFileAndSaysWhy) {
         GTEST_SKIP() << "this user may write into read-only folders";
     }
     WindowGame w;
-    GuiHost().Answers().PushBox(platform::IDYES);
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushBox(platform::IDYES);
+    RunHost().Answers().PushBox(platform::IDOK);
     SaveAs(w, file.string());
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[0], std::string(std::strerror(EACCES)) + "\n");
@@ -297,8 +296,8 @@ TEST(FileCommands, LoadsThatCannotBeDoneSayWhyAndTheGameGoesOn) {
     ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 123; }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GuiHost().Answers().Clear();
-        GuiHost().Answers().PushBox(platform::IDOK);
+        RunHost().Answers().Clear();
+        RunHost().Answers().PushBox(platform::IDOK);
         LoadFrom(w, (dir.Path() / c.name).string());
         ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
         EXPECT_EQ(BoxTexts("Message from Kivo")[0], c.message);
@@ -316,7 +315,7 @@ TEST(FileCommands, SavingThroughALinkReplacesItsTargetAndKeepsTheLink) {
     fs::create_symlink("real/old.kivogame", dir.Path() / "link.kivogame");
     WindowGame w;
     w.game->Rate.Calibrating = false;
-    GuiHost().Answers().PushBox(platform::IDYES);  // overwrite
+    RunHost().Answers().PushBox(platform::IDYES);  // overwrite
     SaveAs(w, (dir.Path() / "link.kivogame").string());
     ASSERT_TRUE(
         PumpUntil([&] { return Bytes(dir.Path() / "real/old.kivogame").substr(0, 4) == "Kivo"; }));
@@ -332,16 +331,9 @@ TEST(FileCommands, DroppingThreeFilesLoadsTheFirst) {
     const std::uint32_t counts[] = {111, 222, 333};
     for (int i = 0; i < 3; ++i) WriteGameFile(dir.Path() / names[i], counts[i]);
     WindowGame w;
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const char* name : names)
-        urls << QUrl::fromLocalFile(QString::fromStdString((dir.Path() / name).string()));
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.TopWidget(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.TopWidget(), &drop);
+    std::vector<std::string> paths;
+    for (const char* name : names) paths.push_back((dir.Path() / name).string());
+    ASSERT_TRUE(DropFiles(w.game->Window, paths));
     ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == 111; }));
     EXPECT_EQ(std::string(w.game->Name), (dir.Path() / names[0]).string());
     PumpFor(300);
@@ -352,9 +344,9 @@ TEST(FileCommands, AQuickLoadEntryLoadsThatFileFromTheCurrentDirectory) {
     CurrentDirectory dir;
     WriteGameFile(dir.Path() / "quick.kivogame", 444);
     WindowGame w;
-    QMenu* file = w.Popup(0);
-    file->popup(QPoint(0, 0));
-    QAction* quick = ActionWithText(file, "Quick load");
+    MenuView file = w.Popup(0);
+    file->popup(Spot{0, 0});
+    MenuItemView quick = ActionWithText(file, "Quick load");
     ASSERT_TRUE(quick && quick->menu());
     ASSERT_TRUE(PumpUntil([&] { return quick->menu()->actions().size() == 1; }));
     quick->menu()->actions()[0]->trigger();
@@ -369,8 +361,8 @@ TEST(FileCommands, HelpOpensTheDocumentOfTheCurrentDirectoryOrNamesItsPlace) {
     WindowGame w;
 
     // No document anywhere: the box names every place it was looked for.
-    GuiHost().Answers().PushBox(platform::IDOK);
-    w.Tap(Qt::Key_F1);
+    RunHost().Answers().PushBox(platform::IDOK);
+    w.Tap(platform::VK_F1);
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     const std::string missing = BoxTexts("Message from Kivo")[0];
     EXPECT_EQ(missing.rfind("Kivo's help document was not found.", 0), 0u) << missing;
@@ -381,17 +373,17 @@ TEST(FileCommands, HelpOpensTheDocumentOfTheCurrentDirectoryOrNamesItsPlace) {
     fs::create_directory(dir.Path() / "Docs");
     std::ofstream(help) << "<html></html>";
     // Opened: nothing to say.
-    GuiHost().Answers().PushShell(true);
-    w.Tap(Qt::Key_F1);
+    RunHost().Answers().PushShell(true);
+    w.Tap(platform::VK_F1);
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
     EXPECT_EQ(ShellTargets()[0], help);
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(BoxTexts("Message from Kivo").size(), 1u);
 
     // Nothing could open it: the player is told where it is.
-    GuiHost().Answers().PushShell(false);
-    GuiHost().Answers().PushBox(platform::IDOK);
-    w.Tap(Qt::Key_F1);
+    RunHost().Answers().PushShell(false);
+    RunHost().Answers().PushBox(platform::IDOK);
+    w.Tap(platform::VK_F1);
     ASSERT_TRUE(PumpUntil([] { return BoxTexts("Message from Kivo").size() == 2; }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[1],
               "No program could open Kivo's help document:\n" + help);
@@ -406,29 +398,29 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     const std::string help = (dir.Path() / "Docs" / "index.html").string();
 
     // the link
-    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
-    GuiHost().Answers().PushShell(true);
+    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
+    RunHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
     EXPECT_EQ(ShellTargets()[0], "file://" + help);
 
     // Help
-    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kHelpButton);
-    GuiHost().Answers().PushShell(true);
+    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kHelpButton);
+    RunHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return ShellTargets().size() == 2; }));
     EXPECT_EQ(ShellTargets()[1], help);
 
     // A home page that cannot be opened is reported, and the game goes on.
-    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
-    GuiHost().Answers().PushShell(false);
-    GuiHost().Answers().PushBox(platform::IDOK);
+    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
+    RunHost().Answers().PushShell(false);
+    RunHost().Answers().PushBox(platform::IDOK);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_TRUE(w.Alive());
 
     // OK opens nothing.
-    GuiHost().Answers().PushDialogClick(resource::kAboutDialog, platform::IDOK);
+    RunHost().Answers().PushDialogClick(resource::kAboutDialog, platform::IDOK);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(ShellTargets().size(), 3u);

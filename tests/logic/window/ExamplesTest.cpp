@@ -30,20 +30,28 @@ fs::path ExamplesFolder() {
     return fs::read_symlink("/proc/self/exe").parent_path() / "examples";
 }
 
-QStringList Texts(QMenu* menu) {
-    QStringList texts;
+using TextList = std::vector<std::string>;
+
+TextList Texts(MenuView menu) {
+    TextList texts;
     if (menu)
-        for (QAction* a : menu->actions()) texts << a->text();
+        for (MenuItemView a : menu->actions()) texts.push_back(a->text());
     return texts;
+}
+
+std::string Joined(const TextList& texts) {
+    std::string joined;
+    for (const std::string& t : texts) joined += (joined.empty() ? "" : ",") + t;
+    return joined;
 }
 
 TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
     CurrentDirectory dir;
     WindowGame w;
-    QAction* examples = ActionWithText(w.Popup(0), "Examples");
+    MenuItemView examples = ActionWithText(w.Popup(0), "Examples");
     ASSERT_TRUE(examples && examples->menu());
-    EXPECT_EQ(Texts(examples->menu()), (QStringList{"Liquid densities", "Pump loop",
-                                                    "Separating filter", "Waterworks 1600x1200"}));
+    EXPECT_EQ(Texts(examples->menu()), (TextList{"Liquid densities", "Pump loop",
+                                                 "Separating filter", "Waterworks 1600x1200"}));
 
     const fs::path example = ExamplesFolder() / "pump-loop.kivogame";
     const std::string before = Bytes(example);
@@ -51,20 +59,20 @@ TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
     w.Choose(0, "Examples", "Pump loop");
     ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Count() == StoredCount(example); }));
     ASSERT_TRUE(
-        PumpUntil([&] { return GuiHost().GetWindowText(w.game->Window) == "Kivo - pump-loop *"; }));
+        PumpUntil([&] { return RunHost().GetWindowText(w.game->Window) == "Kivo - pump-loop *"; }));
     EXPECT_EQ(std::string(w.game->Name), "pump-loop");
     EXPECT_TRUE(w.game->Paused);
     EXPECT_FALSE(w.game->Rate.Calibrating);
     EXPECT_TRUE(BoxTexts("Message from Kivo").empty());
 
     // Saving proposes the bare name; choosing the example's own file is refused.
-    GuiHost().Answers().PushFile(example.string());
-    GuiHost().Answers().PushBox(platform::IDOK);
-    w.Tap(Qt::Key_S, Qt::ControlModifier);
+    RunHost().Answers().PushFile(example.string());
+    RunHost().Answers().PushBox(platform::IDOK);
+    w.Tap('S', Ctrl);
     ASSERT_TRUE(PumpUntil([] { return !BoxTexts("Message from Kivo").empty(); }));
     EXPECT_EQ(BoxTexts("Message from Kivo")[0].rfind("This is one of Kivo's example games", 0), 0u);
     EXPECT_TRUE(BoxTexts("Question from Kivo").empty());  // no offer to overwrite it
-    for (const auto& asked : GuiHost().Answers().History()) {
+    for (const auto& asked : RunHost().Answers().History()) {
         if (asked.kind == platform::AutoAnswers::Asked::Kind::SaveFile) {
             EXPECT_EQ(asked.text, "pump-loop");
         }
@@ -77,26 +85,26 @@ TEST(Examples, TheSubmenuListsThemByNameAndOneLoadsUnnamedSoThatSavingKeepsIt) {
 TEST(Examples, QuickLoadShowsGamesSavedAfterTheStart) {
     CurrentDirectory dir;
     WindowGame w;
-    QMenu* file = w.Popup(0);
-    QAction* quick = ActionWithText(file, "Quick load");
+    MenuView file = w.Popup(0);
+    MenuItemView quick = ActionWithText(file, "Quick load");
     ASSERT_TRUE(quick && quick->menu());
     ASSERT_TRUE(w.Settle());
-    EXPECT_TRUE(quick->menu()->actions().isEmpty());
+    EXPECT_TRUE(quick->menu()->actions().empty());
 
     // The game's own save shows at once.
-    GuiHost().Answers().PushFile((dir.Path() / "mine").string());
-    w.Tap(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(PumpUntil([&] { return Texts(quick->menu()) == QStringList{"mine.kivogame"}; }));
+    RunHost().Answers().PushFile((dir.Path() / "mine").string());
+    w.Tap('S', Ctrl);
+    ASSERT_TRUE(PumpUntil([&] { return Texts(quick->menu()) == TextList{"mine.kivogame"}; }));
 
     // A file that another program writes while the File menu is open shows when the submenu
     // opens.
-    file->popup(QPoint(0, 0));
+    file->popup(Spot{0, 0});
     ASSERT_TRUE(w.Settle());
     fs::copy_file(ExamplesFolder() / "separating-filter.kivogame", dir.Path() / "later.kivogame");
-    quick->menu()->popup(QPoint(200, 0));
+    quick->menu()->popup(Spot{200, 0});
     ASSERT_TRUE(PumpUntil([&] { return quick->menu()->actions().size() == 2; }));
-    QAction* later = ActionWithText(quick->menu(), "later.kivogame");
-    ASSERT_NE(later, nullptr) << Texts(quick->menu()).join(",").toStdString();
+    MenuItemView later = ActionWithText(quick->menu(), "later.kivogame");
+    ASSERT_NE(later, nullptr) << Joined(Texts(quick->menu()));
     later->trigger();
     quick->menu()->hide();
     file->hide();
@@ -106,8 +114,8 @@ TEST(Examples, QuickLoadShowsGamesSavedAfterTheStart) {
 
     // A file taken away is gone from the list the next time a menu opens.
     fs::remove(dir.Path() / "mine.kivogame");
-    w.Popup(2)->popup(QPoint(0, 0));
-    EXPECT_TRUE(PumpUntil([&] { return Texts(quick->menu()) == QStringList{"later.kivogame"}; }));
+    w.Popup(2)->popup(Spot{0, 0});
+    EXPECT_TRUE(PumpUntil([&] { return Texts(quick->menu()) == TextList{"later.kivogame"}; }));
     w.Popup(2)->hide();
 }
 

@@ -1,0 +1,80 @@
+// The About box run modally on a thread of its own as a game thread runs it: the way out the
+// player takes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "DialogTestSupport.h"
+#include "game/Game.h"
+#include "resources/Ids.h"
+
+namespace kivo::test {
+namespace {
+
+const std::string kCaption = "About Kivo ...";
+
+// The About box shown modally by another thread, the way the game window shows it.
+class ModalAbout {
+  public:
+    ModalAbout() {
+        thread_ = std::thread([this] {
+            platform::MessageQueue::Current();
+            result_ = platform::Host().DialogBoxParam(resource::kAboutDialog, platform::kNoWindow,
+                                                      &Game::AboutDialogProc, 0);
+            done_ = true;
+        });
+        dialog = WaitForDialog(kCaption);
+    }
+    ~ModalAbout() {
+        if (!done_ && dialog) CloseByPlayer(dialog.handle);
+        PumpUntil([this] { return done_.load(); }, 5000);
+        if (thread_.joinable()) thread_.join();
+        WaitForDialogGone(kCaption, 5000);
+    }
+    // The value the dialog ended with, once it has.
+    std::optional<std::intptr_t> Result() {
+        if (!PumpUntil([this] { return done_.load(); })) return std::nullopt;
+        return result_.load();
+    }
+
+    DialogView dialog;
+
+  private:
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    std::atomic<std::intptr_t> result_{-100};
+};
+
+struct WayOut {
+    const char* name;
+    std::function<void(const DialogView&)> act;
+    std::intptr_t result;
+};
+
+TEST(AboutBoxTest, EachWayOutEndsWithItsResult) {
+    auto click = [](int id) { return [id](const DialogView& d) { d.Control(id)->click(); }; };
+    const WayOut ways[] = {
+        {"OK", click(1), 1},
+        {"Enter", [](const DialogView& d) { PressKeyIn(d.handle, 0, platform::VK_RETURN); }, 1},
+        {"Escape", [](const DialogView& d) { PressKeyIn(d.handle, 0, platform::VK_ESCAPE); }, 2},
+        {"close box", [](const DialogView& d) { CloseByPlayer(d.handle); }, 2},
+        {"Help", click(control::about::kHelpButton), control::about::kHelpButton},
+        {"link icon", click(control::about::kLinkIcon), control::about::kLinkIcon},
+        {"link text", click(control::about::kLinkText), control::about::kLinkIcon},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        ModalAbout about;
+        ASSERT_TRUE(about.dialog);
+        PumpFor(50);
+        way.act(about.dialog);
+        EXPECT_EQ(about.Result(), way.result);
+        EXPECT_TRUE(WaitForDialogGone(kCaption));
+    }
+}
+
+}  // namespace
+}  // namespace kivo::test
