@@ -219,10 +219,14 @@ TEST_F(Entry, UninstallAsksRemovesAndLeavesTheProgramFilesToTheUser) {
 TEST_F(Entry, LoadOpensOneGameNamedAfterTheWholePathAndTheFlagsAreSet) {
     const std::string path = HomeRoot() + "/saved games/my pool.kivogame";
     RunHost().Answers().PushBox(platform::IDOK);  // the file does not exist
-    const EntryResult r = RunEntry({"-debug", "-gdi", "-load", path}, "Kivo - " + path + " *");
+    // The game is named after the file only once the file has loaded: this one stays new.
+    const EntryResult r = RunEntry({"-debug", "-gdi", "-load", path}, "Kivo - KivoGame0 *");
+    EXPECT_TRUE(r.gameShown);
     EXPECT_EQ(r.code, 0);
     ASSERT_EQ(r.openedPaths.size(), 1u);
     EXPECT_EQ(r.openedPaths[0], path);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Message from Kivo");
     EXPECT_TRUE(DebugMode.load());
     EXPECT_TRUE(GdiOnly());
     DebugMode.store(false);
