@@ -40,6 +40,7 @@
 #include "surface/PixelSurface.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostDriving.h"
+#include "tests/support/ScratchPlayfield.h"
 #include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
@@ -51,71 +52,6 @@ inline bool GuiCatchUp() {
     if (!platform::qt::PostToGui([ran] { ran->store(true); })) return false;
     return PumpUntil([ran] { return ran->load(); });
 }
-
-// A temporary directory that is the current directory while it lives.
-class CurrentDirectory {
-  public:
-    CurrentDirectory() {
-        char pattern[] = "/tmp/kivo-wcwd-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~CurrentDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-// A set of surface pixels.
-using PixelSet = std::set<std::pair<int, int>>;
-
-// The white pixels of a picture inside the playfield's frame, one per surface pixel (a
-// double-size picture is sampled at every second pixel).
-inline PixelSet WhiteInside(const QImage& picture, int scale = 1) {
-    PixelSet white;
-    const int width = picture.width() / scale, height = picture.height() / scale;
-    for (int y = 1; y < height - 1; ++y)
-        for (int x = 1; x < width - 1; ++x)
-            if ((picture.pixel(x * scale, y * scale) & 0xFFFFFF) == 0xFFFFFF) white.insert({x, y});
-    return white;
-}
-
-// A playfield of its own on the memory display, for what the tool protocol paints: the same
-// tools driven by the same driver calls as the window makes.
-class ReferencePlayfield {
-  public:
-    ReferencePlayfield(std::uint32_t width = 640, std::uint32_t height = 480) {
-        platform::DisplayDriver& previous = platform::Display();
-        platform::InstallDisplay(&memory_);
-        surface = std::make_unique<PixelSurface8>(platform::kNoWindow, width, height);
-        platform::InstallDisplay(&previous);
-        white_ = surface->ColourToPixel(0xFFFFFF);
-    }
-    PixelSet WhiteInside() {
-        PixelSet white;
-        surface->Lock();
-        const auto w = static_cast<int>(surface->Width), h = static_cast<int>(surface->Height);
-        for (int y = 1; y < h - 1; ++y)
-            for (int x = 1; x < w - 1; ++x)
-                if (surface->GetPixelValue(static_cast<std::uint32_t>(y * w + x)) == white_)
-                    white.insert({x, y});
-        surface->Unlock();
-        return white;
-    }
-
-    platform::MemoryDisplayDriver memory_;
-    std::unique_ptr<PixelSurface> surface;
-    ToolDriver driver;
-    std::uint32_t white_ = 0;
-};
 
 inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
     if (!menu) return nullptr;

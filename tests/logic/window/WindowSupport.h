@@ -33,6 +33,7 @@
 #include "tests/support/HostDriving.h"
 #include "tests/support/HostLooks.h"
 #include "tests/support/HostRun.h"
+#include "tests/support/ScratchPlayfield.h"
 #include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
@@ -58,31 +59,6 @@ inline bool GuiCatchUp() {
     return HostCatchUp();
 }
 
-// A temporary directory that is the current directory while it lives.
-class CurrentDirectory {
-  public:
-    CurrentDirectory() {
-        char pattern[] = "/tmp/kivo-wcwd-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~CurrentDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
-
-// A set of surface pixels.
-using PixelSet = std::set<std::pair<int, int>>;
-
 // The white pixels of a picture inside the playfield's frame, one per surface pixel (a
 // double-size picture is sampled at every second pixel).
 inline PixelSet WhiteInside(const Picture& picture, int scale = 1) {
@@ -93,35 +69,6 @@ inline PixelSet WhiteInside(const Picture& picture, int scale = 1) {
             if ((picture.pixel(x * scale, y * scale) & 0xFFFFFF) == 0xFFFFFF) white.insert({x, y});
     return white;
 }
-
-// A playfield of its own on the memory display, for what the tool protocol paints: the same
-// tools driven by the same driver calls as the window makes.
-class ReferencePlayfield {
-  public:
-    ReferencePlayfield(std::uint32_t width = 640, std::uint32_t height = 480) {
-        platform::DisplayDriver& previous = platform::Display();
-        platform::InstallDisplay(&memory_);
-        surface = std::make_unique<PixelSurface8>(platform::kNoWindow, width, height);
-        platform::InstallDisplay(&previous);
-        white_ = surface->ColourToPixel(0xFFFFFF);
-    }
-    PixelSet WhiteInside() {
-        PixelSet white;
-        surface->Lock();
-        const auto w = static_cast<int>(surface->Width), h = static_cast<int>(surface->Height);
-        for (int y = 1; y < h - 1; ++y)
-            for (int x = 1; x < w - 1; ++x)
-                if (surface->GetPixelValue(static_cast<std::uint32_t>(y * w + x)) == white_)
-                    white.insert({x, y});
-        surface->Unlock();
-        return white;
-    }
-
-    platform::MemoryDisplayDriver memory_;
-    std::unique_ptr<PixelSurface> surface;
-    ToolDriver driver;
-    std::uint32_t white_ = 0;
-};
 
 // A menu item as a test looks at it: its check, whether it is offered, its text, its submenu.
 class MenuItemView;
