@@ -177,15 +177,25 @@ class WindowModel : public HostCommon {
   protected:
     HostView& View() { return view_; }
 
-  private:
+    // For a backend that makes some records itself (with widgets of its own).
     std::shared_ptr<Record> Find(WindowHandle window);
     std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
     std::shared_ptr<Record> TopOf(const std::shared_ptr<Record>& record);
-    WindowHandle NewHandleLocked() { return nextHandle_++; }
+    WindowHandle NewHandle();
+    // Puts records made by NewHandle into the table together (windows and dialogs also into
+    // the order of windows).
+    void Publish(const std::vector<std::shared_ptr<Record>>& records);
+    // The registered class of that name.
+    std::optional<WindowClass> ClassNamed(const std::string& name);
+    // Every record, for a backend's own walks (a snapshot, taken under the lock).
+    std::vector<std::shared_ptr<Record>> Records();
     bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
                    std::intptr_t lParam);
     std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
                                 std::uintptr_t wParam, std::intptr_t lParam);
+
+  private:
+    WindowHandle NewHandleLocked() { return nextHandle_++; }
     std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id);
     std::intptr_t ControlMessage(const std::shared_ptr<Record>& control, std::uint32_t id,
                                  std::uintptr_t wParam, std::intptr_t lParam);

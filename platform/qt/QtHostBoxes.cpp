@@ -107,7 +107,7 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
     return AwaitOnGui<int>([this, ownerRecord, owner, asking, t, c,
                             style](std::function<void(int)> reply) {
         QWidget* parent =
-            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+            ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         // Over the asking game's window, also when the box has no owner.
         auto place = [this, owner, asking](QSize size) {
             return CentredOver(GameArea(owner, asking), size);
@@ -156,7 +156,7 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
     const std::string path = AwaitOnGui<std::string>([this, ownerRecord, asking, request, save](
                                                          std::function<void(std::string)> reply) {
         QWidget* parent =
-            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+            ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         auto place = [this, owner = request.owner, asking](QSize size) {
             return CentredOver(GameArea(owner, asking), size);
         };
@@ -211,8 +211,8 @@ bool QtWindowHost::DragAcceptFiles(WindowHandle window, bool accept) {
         r->exStyle |= WS_EX_ACCEPTFILES;
     else
         r->exStyle &= ~WS_EX_ACCEPTFILES;
-    PostToGui([r, accept] {
-        if (r->widget) r->widget->setAcceptDrops(accept);
+    PostToGui([this, r, accept] {
+        if (Gui(r).widget) Gui(r).widget->setAcceptDrops(accept);
     });
     return true;
 }
@@ -224,26 +224,6 @@ Point QtWindowHost::GetCursorPos() {
         const QPoint p = QCursor::pos();
         return Point{p.x(), p.y()};
     });
-}
-
-CursorHandle QtWindowHost::SetCursor(CursorHandle cursor) {
-    CursorHandle previous;
-    {
-        std::lock_guard lock(mutex_);
-        previous = cursor_;
-        cursor_ = cursor;
-    }
-    const ThreadId thread = CurrentThreadId();
-    PostToGui([this, thread, cursor] {
-        auto it = lastMouseWidget_.find(thread);
-        if (it == lastMouseWidget_.end() || !it->second) return;
-        if (cursor == kLinkCursor)
-            it->second->setCursor(
-                CursorForResource(kLinkCursorResource).value_or(QCursor(Qt::PointingHandCursor)));
-        else
-            it->second->unsetCursor();
-    });
-    return previous;
 }
 
 }  // namespace kivo::platform::qt

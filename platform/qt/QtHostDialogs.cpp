@@ -111,12 +111,10 @@ std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, 
         }
         controls.push_back(std::move(r));
     }
-    if (d->owner != mainThread_) MessageQueue::Current();
-    {
-        std::lock_guard lock(mutex_);
-        windows_[d->handle] = d;
-        for (auto& r : controls) windows_[r->handle] = r;
-    }
+    if (d->owner != MainThread()) MessageQueue::Current();
+    std::vector<std::shared_ptr<Record>> records{d};
+    records.insert(records.end(), controls.begin(), controls.end());
+    Publish(records);
     CallOnGui([&] { BuildDialogWidgets(d, *t, controls); });
     return d;
 }
@@ -186,13 +184,16 @@ QWidget* MakeControlWidget(const ControlTemplate& c, const QString& text, const 
 QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const DialogTemplate& t,
                                         const QFont& font, const Rect& size) {
     auto ownerRecord = Find(d->parent);
-    QWidget* ownerWidget = ownerRecord ? ownerRecord->widget.data() : nullptr;
+    QWidget* ownerWidget = ownerRecord ? Gui(ownerRecord).widget.data() : nullptr;
     if (ownerWidget) ownerWidget = ownerWidget->window();
     auto* w = new QWidget(ownerWidget, Qt::Dialog);
     w->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setMouseTracking(true);
-    d->widget = w;
+    auto widgets = std::make_unique<Widgets>();
+    widgets->widget = w;
+    for (WindowHandle c : d->controls) widgets->controls.push_back(c);
+    gui_[d->handle] = std::move(widgets);
     topWidgets_.push_back(w);
     w->setFont(font);
     const QString caption = QString::fromLocal8Bit(t.caption ? t.caption : "");
@@ -209,11 +210,14 @@ QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const 
             [this, d](QPoint at) {
                 PostInput(d->handle, kUserMovedMsg, kProposedMove, MakeLParam(at.x(), at.y()));
             },
-            [d] { return d->ownMoves.Place().value_or(d->widget ? d->widget->pos() : QPoint()); });
+            [this, d] {
+                return Gui(d).ownMoves.Place().value_or(Gui(d).widget ? Gui(d).widget->pos()
+                                                                      : QPoint());
+            });
         strip->setGeometry(0, 0, size.right, top);
-        d->clientTop = top;
+        Gui(d).clientTop = top;
     }
-    const int top = d->clientTop;
+    const int top = Gui(d).clientTop;
     w->setFixedSize(size.right, size.bottom + top);
     ApplyWindowFlags(d);
     if (((t.style & kDlgThinBorder) && !(t.style & kDlgCaption)) || top > 0) {
@@ -227,15 +231,15 @@ QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const 
 
 void QtWindowHost::WireControl(const std::shared_ptr<Record>& d, const std::shared_ptr<Record>& r,
                                const ControlTemplate& c, QWidget* cw, const Rect& g) {
-    const int top = d->clientTop;
+    const int top = Gui(d).clientTop;
     const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
-    if (c.kind == ControlKind::StaticFrame && !d->picture) {
+    if (c.kind == ControlKind::StaticFrame && !Gui(d).picture) {
         // The inside of the first frame shows the dialog's presented picture.
-        auto* picture = new PictureWidget(d->widget);
+        auto* picture = new PictureWidget(Gui(d).widget);
         picture->setGeometry(g.left + 1, g.top + top + 1, g.right - g.left - 2,
                              g.bottom - g.top - 2);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        d->picture = picture;
+        Gui(d).picture = picture;
         RegisterPicture(d->handle, picture);
     }
     if (auto* e = qobject_cast<QLineEdit*>(cw)) {
@@ -252,7 +256,8 @@ void QtWindowHost::WireControl(const std::shared_ptr<Record>& d, const std::shar
     if (c.kind == ControlKind::StaticText || c.kind == ControlKind::StaticIcon ||
         c.kind == ControlKind::StaticFrame)
         cw->setMouseTracking(true);
-    r->widget = cw;
+    gui_[r->handle] = std::make_unique<Widgets>();
+    Gui(r).widget = cw;
     if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
         QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
             PostInput(r->parent, WM_COMMAND,
@@ -285,19 +290,19 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const Di
                 groupKind = c.kind;
             }
             group->addButton(static_cast<QAbstractButton*>(cw));
-            r->group = group;
+            Gui(r).group = group;
         } else {
             group = nullptr;
         }
     }
-    if (d->picture) d->picture->raise();
+    if (Gui(d).picture) Gui(d).picture->raise();
     w->winId();
     if (QWindow* win = w->windowHandle())
         win->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
     // Centred over its game's window (the owner's, else that of the thread that asks), and
     // on the screen when there is none.
     const QPoint at = CentredOver(GameArea(d->parent, d->owner), w->size());
-    d->ownMoves.Add(at);
+    Gui(d).ownMoves.Add(at);
     w->move(at);
 }
 
@@ -340,9 +345,9 @@ std::intptr_t QtWindowHost::DialogBoxParam(int templateId, WindowHandle owner, D
     if (!d) return -1;
     const WindowHandle dialog = d->handle;
     const bool ownerWasEnabled = owner && IsWindow(owner) && !EnableWindow(owner, false);
-    PostToGui([d] {
-        if (d->widget)
-            d->widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
+    PostToGui([this, d] {
+        if (Gui(d).widget)
+            Gui(d).widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
     });
     struct Cleanup {
         QtWindowHost* host;
@@ -366,12 +371,13 @@ std::intptr_t QtWindowHost::DialogBoxParam(int templateId, WindowHandle owner, D
 
     if (OnGuiThread()) {
         PumpGuiUntil([&] {
-            std::lock_guard lock(mutex_);
-            return d->ended || !windows_.count(dialog) || guiError_;
+            if (d->ended || !IsWindow(dialog)) return true;
+            std::lock_guard lock(threadMutex_);
+            return guiError_ != nullptr;
         });
         std::exception_ptr error;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(threadMutex_);
             std::swap(error, guiError_);
         }
         if (error) std::rethrow_exception(error);
@@ -406,8 +412,8 @@ bool QtWindowHost::EndDialog(WindowHandle dialog, std::intptr_t result) {
     d->result = result;
     d->ended = true;
     d->visible = false;
-    PostToGui([d] {
-        if (d->widget) d->widget->hide();
+    PostToGui([this, d] {
+        if (Gui(d).widget) Gui(d).widget->hide();
     });
     if (d->owner != CurrentThreadId()) PostToThread(d->owner, Message{});  // wakes its loop
     return true;
@@ -415,18 +421,8 @@ bool QtWindowHost::EndDialog(WindowHandle dialog, std::intptr_t result) {
 
 // ---- Controls -------------------------------------------------------------------------------
 
-WindowHandle QtWindowHost::GetDlgItem(WindowHandle dialog, int id) {
-    auto r = FindControl(dialog, id);
-    return r ? r->handle : kNoWindow;
-}
-
-int QtWindowHost::GetDlgCtrlID(WindowHandle control) {
-    auto r = Find(control);
-    return r && r->kind == Kind::Control ? r->id : 0;
-}
-
 void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString& text) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
     if (w->isWindow())
         w->setWindowTitle(text);
@@ -442,7 +438,7 @@ void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString&
 }
 
 QString QtWindowHost::TextOnGui(const std::shared_ptr<Record>& r) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return {};
     if (w->isWindow()) return w->windowTitle();
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -453,9 +449,9 @@ QString QtWindowHost::TextOnGui(const std::shared_ptr<Record>& r) {
 }
 
 void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked) {
-    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
+    auto* b = qobject_cast<QAbstractButton*>(Gui(r).widget.data());
     if (!b || !b->isCheckable()) return;
-    QButtonGroup* g = r->group;
+    QButtonGroup* g = Gui(r).group;
     // An exclusive group refuses to clear its checked button.
     const bool exclusive = g && g->exclusive();
     if (exclusive && !checked) g->setExclusive(false);
@@ -464,7 +460,7 @@ void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked)
 }
 
 bool QtWindowHost::CheckedOnGui(const std::shared_ptr<Record>& r) {
-    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
+    auto* b = qobject_cast<QAbstractButton*>(Gui(r).widget.data());
     return b && b->isChecked();
 }
 
@@ -488,8 +484,8 @@ bool QtWindowHost::SetToolTip(WindowHandle window, const char* text) {
     auto r = Find(window);
     if (!r) return false;
     const QString t = QString::fromLocal8Bit(text ? text : "");
-    PostToGui([r, t] {
-        if (QWidget* w = r->widget) w->setToolTip(t);
+    PostToGui([this, r, t] {
+        if (QWidget* w = Gui(r).widget) w->setToolTip(t);
     });
     return true;
 }
@@ -519,46 +515,19 @@ bool QtWindowHost::CheckRadioButton(WindowHandle dialog, int first, int last, in
     return true;
 }
 
-std::intptr_t QtWindowHost::ControlMessage(const std::shared_ptr<Record>& r, std::uint32_t id,
-                                           std::uintptr_t wParam, std::intptr_t lParam) {
-    auto d = Find(r->parent);
-    if (!d) return 0;
-    switch (id) {
-        case BM_GETCHECK:
-            return static_cast<std::intptr_t>(IsDlgButtonChecked(d->handle, r->id));
-        case BM_SETCHECK:
-            CheckDlgButton(d->handle, r->id, static_cast<std::uint32_t>(wParam));
-            return 0;
-        case WM_SETTEXT:
-            return SetDlgItemText(d->handle, r->id, reinterpret_cast<const char*>(lParam)) ? 1 : 0;
-        case WM_GETTEXTLENGTH: {
-            std::string text;
-            GetDlgItemText(d->handle, r->id, &text);
-            return static_cast<std::intptr_t>(text.size());
-        }
-        default:
-            return 0;
-    }
-}
-
-std::intptr_t QtWindowHost::SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
-                                               std::uintptr_t wParam, std::intptr_t lParam) {
-    auto r = FindControl(dialog, id);
-    return r ? ControlMessage(r, message, wParam, lParam) : 0;
-}
-
 WindowHandle QtWindowHost::ChildWindowFromPoint(WindowHandle dialog, Point client) {
     auto d = Find(dialog);
     if (!d) return kNoWindow;
     return CallOnGui([&]() -> WindowHandle {
-        QWidget* w = d->widget;
+        QWidget* w = Gui(d).widget;
         if (!w) return kNoWindow;
-        const QPoint at(client.x, client.y + d->clientTop);
-        if (at.y() < d->clientTop || !w->rect().contains(at)) return kNoWindow;
+        const QPoint at(client.x, client.y + Gui(d).clientTop);
+        if (at.y() < Gui(d).clientTop || !w->rect().contains(at)) return kNoWindow;
         // The control whose rectangle holds the point, in template order.
         for (WindowHandle c : d->controls) {
             auto r = Find(c);
-            if (r && r->widget && !r->widget->isHidden() && r->widget->geometry().contains(at))
+            if (r && Gui(r).widget && !Gui(r).widget->isHidden() &&
+                Gui(r).widget->geometry().contains(at))
                 return c;
         }
         return dialog;
