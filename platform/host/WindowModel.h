@@ -193,6 +193,12 @@ class WindowModel : public HostCommon {
                    std::intptr_t lParam);
     std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
                                 std::uintptr_t wParam, std::intptr_t lParam);
+    // The nested loop of a modal dialog on the calling thread, until it ends; its result.
+    virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
+    // What a backend's own control widget now shows, taken into its record without telling the
+    // view (the widget already shows it). A radio button checked clears the others of its group.
+    void NoteControlText(WindowHandle control, const std::string& text);
+    void NoteControlCheck(WindowHandle control, bool checked);
 
   private:
     WindowHandle NewHandleLocked() { return nextHandle_++; }
@@ -210,7 +216,6 @@ class WindowModel : public HostCommon {
     void AddControls(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                      DialogBaseUnits base);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
-    std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     void SetCheckLocked(Record& control, bool checked);
     Rect PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx, std::int32_t cy);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);

@@ -183,6 +183,7 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
     r->style = p.style;
     r->exStyle = p.exStyle;
     r->topmost = (p.exStyle & WS_EX_TOPMOST) != 0;
+    r->text = p.title;
     MenuHandle menu = p.menu;
     if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
     r->menu = menu;
@@ -236,14 +237,6 @@ void QtWindowHost::DestroyWidgets(WindowHandle window) {
         widgets->widget->hide();
         widgets->widget->deleteLater();
     }
-}
-
-bool QtWindowHost::ShowWindow(WindowHandle window, int command) {
-    auto r = Find(window);
-    if (!r) return false;
-    const bool was = r->visible.exchange(command != SW_HIDE);
-    PostToGui([this, r, command] { ApplyShow(r, command); });
-    return was;
 }
 
 void QtWindowHost::ApplyShow(const std::shared_ptr<Record>& r, int command) {
@@ -348,20 +341,6 @@ QPoint QtWindowHost::CentredOver(const QRect& area, const QSize& size) {
         at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
     }
     return at;
-}
-
-bool QtWindowHost::SetWindowText(WindowHandle window, const char* text) {
-    auto r = Find(window);
-    if (!r) return false;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    PostToGui([this, r, t] { SetTextOnGui(r, t); });
-    return true;
-}
-
-std::string QtWindowHost::GetWindowText(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return {};
-    return CallOnGui([&] { return TextOnGui(r).toLocal8Bit().toStdString(); });
 }
 
 QWidget* QtWindowHost::ClientWidget(const std::shared_ptr<Record>& r) {
@@ -621,54 +600,6 @@ void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
     }
 }
 
-bool QtWindowHost::EnableWindow(WindowHandle window, bool enable) {
-    auto r = Find(window);
-    if (!r) return false;
-    const bool wasDisabled = !r->enabled.exchange(enable);
-    if (r->kind == Kind::Control) {
-        PostToGui([this, r, enable] {
-            if (Gui(r).widget) Gui(r).widget->setEnabled(enable);
-        });
-    }
-    // A disabled window keeps its look; the input filter drops its input.
-    return wasDisabled;
-}
-
-bool QtWindowHost::SetForegroundWindow(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return false;
-    PostToGui([this, r] { Raise(r, true); });
-    return true;
-}
-
-bool QtWindowHost::SetFocus(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return false;
-    PostToGui([this, r] {
-        if (QWidget* w = ClientWidget(r)) w->setFocus(Qt::OtherFocusReason);
-    });
-    return true;
-}
-
-std::int32_t QtWindowHost::SetWindowStyle(WindowHandle window, int index, std::int32_t value) {
-    auto r = Find(window);
-    if (!r) return 0;
-    const auto v = static_cast<std::uint32_t>(value);
-    std::uint32_t old;
-    if (index == GWL_EXSTYLE) {
-        old = r->exStyle.exchange(v);
-        r->topmost = (v & WS_EX_TOPMOST) != 0;
-        const bool accept = (v & WS_EX_ACCEPTFILES) != 0;
-        PostToGui([this, r, accept] {
-            if (Gui(r).widget) Gui(r).widget->setAcceptDrops(accept);
-        });
-    } else {
-        old = r->style.exchange(v);
-    }
-    PostToGui([this, r] { ApplyWindowFlags(r); });
-    return static_cast<std::int32_t>(old);
-}
-
 int QtWindowHost::GetSystemMetrics(int index) {
     return CallOnGui([index] {
         QScreen* s = QGuiApplication::primaryScreen();
@@ -712,6 +643,74 @@ bool QtWindowHost::WaitWhileServing(const std::function<bool()>& done, std::uint
 }
 
 // ---- What the model shows ------------------------------------------------------------------
+
+void QtHostView::Created(WindowHandle window, Rect) {
+    auto d = host_.Find(window);
+    if (!d || d->kind != QtWindowHost::Kind::Dialog) return;
+    const DialogTemplate* t = host_.DialogTemplateFor(d->templateId);
+    if (!t) return;
+    std::vector<std::shared_ptr<QtWindowHost::Record>> controls;
+    for (WindowHandle c : d->controls) controls.push_back(host_.Find(c));
+    CallOnGui([&] { host_.BuildDialogWidgets(d, *t, controls); });
+}
+
+void QtHostView::Shown(WindowHandle window, int command) {
+    PostToGui([this, window, command] {
+        if (auto r = host_.Find(window)) host_.ApplyShow(r, command);
+    });
+}
+
+void QtHostView::Retitled(WindowHandle window, const std::string& title) {
+    const QString t = QString::fromLocal8Bit(title.c_str());
+    PostToGui([this, window, t] {
+        if (auto r = host_.Find(window)) host_.SetTextOnGui(r, t);
+    });
+}
+
+void QtHostView::StyleChanged(WindowHandle window) {
+    PostToGui([this, window] {
+        auto r = host_.Find(window);
+        if (!r) return;
+        if (QWidget* w = host_.Gui(r).widget)
+            w->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+        host_.ApplyWindowFlags(r);
+    });
+}
+
+void QtHostView::Raised(WindowHandle window, bool activate) {
+    PostToGui([this, window, activate] {
+        if (auto r = host_.Find(window)) host_.Raise(r, activate);
+    });
+}
+
+void QtHostView::Focused(WindowHandle window) {
+    PostToGui([this, window] {
+        auto r = host_.Find(window);
+        if (QWidget* w = r ? host_.ClientWidget(r) : nullptr) w->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void QtHostView::EnabledChanged(WindowHandle window, bool enabled) {
+    // A disabled window keeps its look; the input filter drops its input. Controls are greyed.
+    PostToGui([this, window, enabled] {
+        auto r = host_.Find(window);
+        if (r && r->kind == QtWindowHost::Kind::Control && host_.Gui(r).widget)
+            host_.Gui(r).widget->setEnabled(enabled);
+    });
+}
+
+void QtHostView::ToolTipChanged(WindowHandle window, const std::string& text) {
+    const QString t = QString::fromLocal8Bit(text.c_str());
+    PostToGui([this, window, t] {
+        if (QWidget* w = host_.Gui(window).widget) w->setToolTip(t);
+    });
+}
+
+void QtHostView::ControlChanged(WindowHandle control) {
+    PostToGui([this, control] {
+        if (auto r = host_.Find(control)) host_.ShowControlState(r);
+    });
+}
 
 void QtHostView::Destroyed(WindowHandle window) {
     PostToGui([this, window] { host_.DestroyWidgets(window); });

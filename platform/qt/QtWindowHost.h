@@ -51,7 +51,17 @@ class InputFilter;
 class QtHostView final : public host::HostView {
   public:
     explicit QtHostView(QtWindowHost& host) : host_(host) {}
+    // A dialog: its widgets, built from its template (windows make their own).
+    void Created(WindowHandle window, Rect frame) override;
     void Destroyed(WindowHandle window) override;
+    void Shown(WindowHandle window, int command) override;
+    void Retitled(WindowHandle window, const std::string& title) override;
+    void StyleChanged(WindowHandle window) override;
+    void Raised(WindowHandle window, bool activate) override;
+    void Focused(WindowHandle windowOrControl) override;
+    void EnabledChanged(WindowHandle windowOrControl, bool enabled) override;
+    void ToolTipChanged(WindowHandle windowOrControl, const std::string& text) override;
+    void ControlChanged(WindowHandle control) override;
     void MenuBarChanged(WindowHandle window, MenuHandle menu) override;
     void MenuChanged(MenuHandle menu) override;
     void CursorChanged(CursorHandle cursor) override;
@@ -87,21 +97,14 @@ class QtWindowHost : public host::WindowModel {
     void PostQuitMessage(int code) override;
     Point ScreenToClient(WindowHandle window, Point screen) override;
     Rect GetWindowRect(WindowHandle window) override;
-    std::int32_t SetWindowStyle(WindowHandle window, int index, std::int32_t value) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
     WindowHandle CreateWindowEx(const CreateParams& params) override;
-    bool ShowWindow(WindowHandle window, int command) override;
-    bool SetWindowText(WindowHandle window, const char* text) override;
-    std::string GetWindowText(WindowHandle window) override;
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
     bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                       std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
-    bool EnableWindow(WindowHandle window, bool enable) override;
-    bool SetForegroundWindow(WindowHandle window) override;
-    bool SetFocus(WindowHandle window) override;
     int GetSystemMetrics(int index) override;
 
     std::intptr_t DispatchMessage(const Message& message) override;
@@ -109,17 +112,11 @@ class QtWindowHost : public host::WindowModel {
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
 
-    WindowHandle CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
-                                   std::intptr_t param) override;
-    std::intptr_t DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
-                                 std::intptr_t param) override;
-    bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
+    // Control state and titles are the model's; asked from a game thread, they are answered
+    // once the GUI thread has run what that thread posted before (as every answering call).
+    std::string GetWindowText(WindowHandle window) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
-    bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
-    bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
-    bool CheckRadioButton(WindowHandle dialog, int first, int last, int check) override;
-    bool SetToolTip(WindowHandle window, const char* text) override;
     WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
 
     FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
@@ -163,8 +160,8 @@ class QtWindowHost : public host::WindowModel {
     void DrainThreadMessages();
 
     // Dialogs.
-    std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
-                                        bool modal);
+    // On the GUI thread: pumps Qt until the dialog ends; elsewhere the model's loop.
+    std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog) override;
     void BuildDialogWidgets(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                             const std::vector<std::shared_ptr<Record>>& controls);
     QWidget* MakeDialogWidget(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
@@ -172,7 +169,6 @@ class QtWindowHost : public host::WindowModel {
     // A control's place, font fit, focus, picture and the messages its widget posts.
     void WireControl(const std::shared_ptr<Record>& dialog, const std::shared_ptr<Record>& control,
                      const ControlTemplate& c, QWidget* widget, const Rect& g);
-    void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
 
     // GUI side of windows and menus.
@@ -201,9 +197,9 @@ class QtWindowHost : public host::WindowModel {
     void DestroyWidgets(WindowHandle window);
     void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
     void SetTextOnGui(const std::shared_ptr<Record>& record, const QString& text);
-    QString TextOnGui(const std::shared_ptr<Record>& record);
     void SetCheckOnGui(const std::shared_ptr<Record>& record, bool checked);
-    bool CheckedOnGui(const std::shared_ptr<Record>& record);
+    // Shows what the model holds of a control (its text and check state).
+    void ShowControlState(const std::shared_ptr<Record>& control);
     void InstallInputFilter();
     void RemoveInputFilter();
 
@@ -227,6 +223,7 @@ class QtWindowHost : public host::WindowModel {
     // GUI thread only.
     std::unordered_map<WindowHandle, std::unique_ptr<Widgets>> gui_;
     std::unique_ptr<Widgets> gone_;  // what Gui() answers for a record without widgets
+    bool showingState_ = false;      // a control's widget is being given the model's state
     std::unordered_map<MenuHandle, QPointer<QMenu>> qmenus_;
     WindowHandle menuTarget_ = kNoWindow;
     std::unordered_map<WindowHandle, std::vector<QMetaObject::Connection>> barConnections_;
