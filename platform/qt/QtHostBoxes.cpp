@@ -95,13 +95,10 @@ QString QtPatterns(const std::string& pattern) {
 
 }  // namespace
 
-int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* caption,
-                             std::uint32_t style) {
-    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::MessageBox, caption ? caption : "",
-                                   text ? text : "", style, owner};
-    if (auto answer = Answers().TakeBox(asked)) return *answer;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    const QString c = QString::fromLocal8Bit(caption ? caption : "");
+int QtWindowHost::ShowBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                          std::uint32_t style) {
+    const QString t = QString::fromLocal8Bit(text.c_str());
+    const QString c = QString::fromLocal8Bit(caption.c_str());
     auto ownerRecord = Find(owner);
     const ThreadId asking = CurrentThreadId();
     return AwaitOnGui<int>([this, ownerRecord, owner, asking, t, c,
@@ -127,34 +124,11 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
     });
 }
 
-FileDialogResult QtWindowHost::GetOpenFileName(const FileDialogRequest& request) {
-    return FileDialog(request, false);
-}
-
-FileDialogResult QtWindowHost::GetSaveFileName(const FileDialogRequest& request) {
-    return FileDialog(request, true);
-}
-
-FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool save) {
-    const auto finish = [&request](const std::string& path) {
-        FileDialogResult result;
-        if (path.empty()) return result;
-        if (path.size() + 1 > request.maxPath) {
-            result.error = true;  // the path does not fit the caller's buffer
-            return result;
-        }
-        result.chosen = true;
-        result.path = path;
-        return result;
-    };
-    const AutoAnswers::Asked asked{
-        save ? AutoAnswers::Asked::Kind::SaveFile : AutoAnswers::Asked::Kind::OpenFile,
-        request.title, request.fileName, request.flags, request.owner};
-    if (auto answer = Answers().TakeFile(asked)) return finish(*answer);
+std::string QtWindowHost::AskFile(const FileDialogRequest& request, bool save) {
     auto ownerRecord = Find(request.owner);
     const ThreadId asking = CurrentThreadId();
-    const std::string path = AwaitOnGui<std::string>([this, ownerRecord, asking, request, save](
-                                                         std::function<void(std::string)> reply) {
+    return AwaitOnGui<std::string>([this, ownerRecord, asking, request,
+                                    save](std::function<void(std::string)> reply) {
         QWidget* parent =
             ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         auto place = [this, owner = request.owner, asking](QSize size) {
@@ -199,7 +173,6 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::string()); });
         dialog->open();
     });
-    return finish(path);
 }
 
 // ---- Dropped files ------------------------------------------------------------------------

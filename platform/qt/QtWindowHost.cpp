@@ -738,20 +738,20 @@ void QtHostView::CursorChanged(CursorHandle cursor) {
     });
 }
 
-// The host asks Qt for these through its own calls; the view answers in the same way.
 int QtHostView::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                            std::uint32_t style) {
-    return host_.MessageBox(owner, text.c_str(), caption.c_str(), style);
+    return host_.ShowBox(owner, text, caption, style);
 }
 
 std::string QtHostView::FileDialog(const FileDialogRequest& request, bool save) {
-    return host_.FileDialog(request, save).path;
+    return host_.AskFile(request, save);
 }
 
-bool QtHostView::ShellOpen(WindowHandle owner, const std::string& target) {
-    return host_.ShellOpen(owner, target);
+bool QtHostView::ShellOpen(WindowHandle, const std::string& target) {
+    return host_.OpenWithDesktop(target);
 }
 
+// The host makes and releases drawing contexts through its own calls; the view answers alike.
 DrawingContext* QtHostView::WindowDc(WindowHandle window) {
     return host_.GetWindowDc(window);
 }

@@ -92,8 +92,6 @@ class QtWindowHost : public host::WindowModel {
     void SetThreadMessageHandler(std::function<void(const Message&)> handler);
 
     // ---- WindowHost ----
-    int MessageBox(WindowHandle owner, const char* text, const char* caption,
-                   std::uint32_t style) override;
     void PostQuitMessage(int code) override;
     Point ScreenToClient(WindowHandle window, Point screen) override;
     Rect GetWindowRect(WindowHandle window) override;
@@ -118,12 +116,6 @@ class QtWindowHost : public host::WindowModel {
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
     WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
-
-    FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
-    FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
-
-    // QtHostShell.cpp: through QDesktopServices on the GUI thread.
-    bool ShellOpen(WindowHandle owner, const std::string& target) override;
 
     bool DragAcceptFiles(WindowHandle window, bool accept) override;
 
@@ -169,7 +161,13 @@ class QtWindowHost : public host::WindowModel {
     // A control's place, font fit, focus, picture and the messages its widget posts.
     void WireControl(const std::shared_ptr<Record>& dialog, const std::shared_ptr<Record>& control,
                      const ControlTemplate& c, QWidget* widget, const Rect& g);
-    FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
+    // The questions no answer given in advance took (QtHostBoxes.cpp, QtHostShell.cpp): a
+    // QMessageBox or QFileDialog opened with open(), answering when it closes; the chosen path
+    // (empty for a cancel); QDesktopServices on the GUI thread.
+    int ShowBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                std::uint32_t style);
+    std::string AskFile(const FileDialogRequest& request, bool save);
+    bool OpenWithDesktop(const std::string& target);
 
     // GUI side of windows and menus.
     void ApplyShow(const std::shared_ptr<Record>& record, int command);
