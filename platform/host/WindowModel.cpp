@@ -688,6 +688,7 @@ bool WindowModel::DragAcceptFiles(WindowHandle window, bool accept) {
         r->exStyle |= WS_EX_ACCEPTFILES;
     else
         r->exStyle &= ~WS_EX_ACCEPTFILES;
+    view_.StyleChanged(window);
     return true;
 }
 

@@ -175,21 +175,6 @@ std::string QtWindowHost::AskFile(const FileDialogRequest& request, bool save) {
     });
 }
 
-// ---- Dropped files ------------------------------------------------------------------------
-
-bool QtWindowHost::DragAcceptFiles(WindowHandle window, bool accept) {
-    auto r = Find(window);
-    if (!r || r->kind == Kind::Control) return false;
-    if (accept)
-        r->exStyle |= WS_EX_ACCEPTFILES;
-    else
-        r->exStyle &= ~WS_EX_ACCEPTFILES;
-    PostToGui([this, r, accept] {
-        if (Gui(r).widget) Gui(r).widget->setAcceptDrops(accept);
-    });
-    return true;
-}
-
 // ---- The cursor ---------------------------------------------------------------------------
 
 Point QtWindowHost::GetCursorPos() {

@@ -117,8 +117,6 @@ class QtWindowHost : public host::WindowModel {
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
     WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
 
-    bool DragAcceptFiles(WindowHandle window, bool accept) override;
-
     Point GetCursorPos() override;
 
     DrawingContext* GetWindowDc(WindowHandle window) override;
