@@ -71,6 +71,34 @@ std::shared_ptr<WindowModel::Record> WindowModel::TopOf(const std::shared_ptr<Re
     return r->kind == Kind::Control ? Find(r->parent) : r;
 }
 
+WindowHandle WindowModel::NewHandle() {
+    std::lock_guard lock(mutex_);
+    return NewHandleLocked();
+}
+
+void WindowModel::Publish(const std::vector<std::shared_ptr<Record>>& records) {
+    std::lock_guard lock(mutex_);
+    for (const auto& r : records) {
+        windows_[r->handle] = r;
+        if (r->kind != Kind::Control) order_.push_back(r->handle);
+    }
+}
+
+std::optional<WindowModel::WindowClass> WindowModel::ClassNamed(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = classes_.find(name);
+    if (it == classes_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::shared_ptr<WindowModel::Record>> WindowModel::Records() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Record>> records;
+    records.reserve(windows_.size());
+    for (auto& [h, r] : windows_) records.push_back(r);
+    return records;
+}
+
 bool WindowModel::PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
                             std::intptr_t lParam) {
     auto r = Find(window);
@@ -660,6 +688,7 @@ bool WindowModel::DragAcceptFiles(WindowHandle window, bool accept) {
         r->exStyle |= WS_EX_ACCEPTFILES;
     else
         r->exStyle &= ~WS_EX_ACCEPTFILES;
+    view_.StyleChanged(window);
     return true;
 }
 

@@ -177,15 +177,31 @@ class WindowModel : public HostCommon {
   protected:
     HostView& View() { return view_; }
 
-  private:
+    // For a backend that makes some records itself (with widgets of its own).
     std::shared_ptr<Record> Find(WindowHandle window);
     std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
     std::shared_ptr<Record> TopOf(const std::shared_ptr<Record>& record);
-    WindowHandle NewHandleLocked() { return nextHandle_++; }
+    WindowHandle NewHandle();
+    // Puts records made by NewHandle into the table together (windows and dialogs also into
+    // the order of windows).
+    void Publish(const std::vector<std::shared_ptr<Record>>& records);
+    // The registered class of that name.
+    std::optional<WindowClass> ClassNamed(const std::string& name);
+    // Every record, for a backend's own walks (a snapshot, taken under the lock).
+    std::vector<std::shared_ptr<Record>> Records();
     bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
                    std::intptr_t lParam);
     std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
                                 std::uintptr_t wParam, std::intptr_t lParam);
+    // The nested loop of a modal dialog on the calling thread, until it ends; its result.
+    virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
+    // What a backend's own control widget now shows, taken into its record without telling the
+    // view (the widget already shows it). A radio button checked clears the others of its group.
+    void NoteControlText(WindowHandle control, const std::string& text);
+    void NoteControlCheck(WindowHandle control, bool checked);
+
+  private:
+    WindowHandle NewHandleLocked() { return nextHandle_++; }
     std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id);
     std::intptr_t ControlMessage(const std::shared_ptr<Record>& control, std::uint32_t id,
                                  std::uintptr_t wParam, std::intptr_t lParam);
@@ -200,7 +216,6 @@ class WindowModel : public HostCommon {
     void AddControls(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                      DialogBaseUnits base);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
-    std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     void SetCheckLocked(Record& control, bool checked);
     Rect PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx, std::int32_t cy);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);

@@ -245,6 +245,20 @@ bool WindowModel::SetDlgItemText(WindowHandle dialog, int id, const char* text) 
     return true;
 }
 
+void WindowModel::NoteControlText(WindowHandle control, const std::string& text) {
+    auto r = Find(control);
+    if (!r || r->kind != Kind::Control) return;
+    std::lock_guard lock(mutex_);
+    r->text = text;
+}
+
+void WindowModel::NoteControlCheck(WindowHandle control, bool checked) {
+    auto r = Find(control);
+    if (!r || r->kind != Kind::Control || !IsCheckableKind(r->controlKind)) return;
+    std::lock_guard lock(mutex_);
+    SetCheckLocked(*r, checked);  // a radio button checked clears its group
+}
+
 void WindowModel::SetCheckLocked(Record& control, bool checked) {
     control.checked = checked;
     if (!checked || !control.radioGroup) return;

@@ -1,4 +1,5 @@
-// One window, dialog or control as the Qt window host keeps it. Private to platform/qt.
+// What the Qt window host keeps beside the model's record of a window, dialog or control: its
+// widgets and where its own moves put it. Private to platform/qt.
 #pragma once
 
 #include <QButtonGroup>
@@ -10,14 +11,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/WindowRecord.h"
 #include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
 
 namespace kivo::platform::qt {
 
-// A private message: the user moved a dialog to (x, y) = lParam halves; routed as
-// WM_WINDOWPOSCHANGING so the dialog procedure may move it elsewhere.
-inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+using host::kUserMovedMsg;
 // kUserMovedMsg's wParam when the position is only proposed (a drag by the window's own
 // caption): the window goes where the procedure says, also when it says nothing new.
 inline constexpr std::uintptr_t kProposedMove = 1;
@@ -46,44 +46,13 @@ class OwnMoves {
     std::optional<QPoint> place_;
 };
 
-struct QtWindowHost::Record {
-    WindowHandle handle = kNoWindow;
-    Kind kind = Kind::Top;
-    ThreadId owner = kNoThread;
-    WindowHandle parent = kNoWindow;  // a control's dialog; a window's or dialog's owner
-    int id = 0;                       // control id
-    ControlKind controlKind = ControlKind::StaticText;
-    std::uint32_t controlStyle = 0;
-    int templateId = 0;
-    WindowProc proc;                     // window procedure (top) or dialog procedure (dialog)
-    std::vector<WindowHandle> controls;  // a dialog's, in template order
-    int defaultId = IDOK;
-    bool foreground = false;  // a dialog brought to the foreground when it is shown
-    // A dialog with no control that takes the keyboard (a notice): shown and raised, never
-    // given the focus.
-    bool noActivate = false;
-
-    std::atomic<std::intptr_t> slot0{0};
-    std::atomic<std::intptr_t> user{0};
-    std::atomic<std::uint32_t> style{0};
-    std::atomic<std::uint32_t> exStyle{0};
-    std::atomic<MenuHandle> menu{0};
-    std::atomic<AcceleratorHandle> accel{0};
-    std::atomic<bool> visible{false};
-    std::atomic<bool> enabled{true};
-    std::atomic<bool> topmost{false};
-    std::atomic<bool> destroying{false};
-    std::atomic<bool> ended{false};
-    std::atomic<std::intptr_t> result{0};
-    std::atomic<bool> paintPending{false};
-    std::atomic<bool> modal{false};
-
-    // GUI thread only.
-    QPointer<QWidget> widget;         // top-level widget, or the control
-    QPointer<PictureWidget> picture;  // the client picture of a game window or dialog
-    QPointer<QButtonGroup> group;     // a radio button's group
-    OwnMoves ownMoves;                // where our own recent moves put a window
-    int clientTop = 0;                // a tool window's own caption strip above its client area
+struct QtWindowHost::Widgets {
+    QPointer<QWidget> widget;            // top-level widget, or the control
+    QPointer<PictureWidget> picture;     // the client picture of a game window or dialog
+    QPointer<QButtonGroup> group;        // a radio button's group
+    OwnMoves ownMoves;                   // where our own recent moves put a window
+    int clientTop = 0;                   // a tool window's own caption strip above its client area
+    std::vector<WindowHandle> controls;  // a dialog's controls, whose widgets go with it
 };
 
 }  // namespace kivo::platform::qt

@@ -95,19 +95,16 @@ QString QtPatterns(const std::string& pattern) {
 
 }  // namespace
 
-int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* caption,
-                             std::uint32_t style) {
-    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::MessageBox, caption ? caption : "",
-                                   text ? text : "", style, owner};
-    if (auto answer = Answers().TakeBox(asked)) return *answer;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    const QString c = QString::fromLocal8Bit(caption ? caption : "");
+int QtWindowHost::ShowBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                          std::uint32_t style) {
+    const QString t = QString::fromLocal8Bit(text.c_str());
+    const QString c = QString::fromLocal8Bit(caption.c_str());
     auto ownerRecord = Find(owner);
     const ThreadId asking = CurrentThreadId();
     return AwaitOnGui<int>([this, ownerRecord, owner, asking, t, c,
                             style](std::function<void(int)> reply) {
         QWidget* parent =
-            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+            ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         // Over the asking game's window, also when the box has no owner.
         auto place = [this, owner, asking](QSize size) {
             return CentredOver(GameArea(owner, asking), size);
@@ -127,36 +124,13 @@ int QtWindowHost::MessageBox(WindowHandle owner, const char* text, const char* c
     });
 }
 
-FileDialogResult QtWindowHost::GetOpenFileName(const FileDialogRequest& request) {
-    return FileDialog(request, false);
-}
-
-FileDialogResult QtWindowHost::GetSaveFileName(const FileDialogRequest& request) {
-    return FileDialog(request, true);
-}
-
-FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool save) {
-    const auto finish = [&request](const std::string& path) {
-        FileDialogResult result;
-        if (path.empty()) return result;
-        if (path.size() + 1 > request.maxPath) {
-            result.error = true;  // the path does not fit the caller's buffer
-            return result;
-        }
-        result.chosen = true;
-        result.path = path;
-        return result;
-    };
-    const AutoAnswers::Asked asked{
-        save ? AutoAnswers::Asked::Kind::SaveFile : AutoAnswers::Asked::Kind::OpenFile,
-        request.title, request.fileName, request.flags, request.owner};
-    if (auto answer = Answers().TakeFile(asked)) return finish(*answer);
+std::string QtWindowHost::AskFile(const FileDialogRequest& request, bool save) {
     auto ownerRecord = Find(request.owner);
     const ThreadId asking = CurrentThreadId();
-    const std::string path = AwaitOnGui<std::string>([this, ownerRecord, asking, request, save](
-                                                         std::function<void(std::string)> reply) {
+    return AwaitOnGui<std::string>([this, ownerRecord, asking, request,
+                                    save](std::function<void(std::string)> reply) {
         QWidget* parent =
-            ownerRecord && ownerRecord->widget ? ownerRecord->widget->window() : nullptr;
+            ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         auto place = [this, owner = request.owner, asking](QSize size) {
             return CentredOver(GameArea(owner, asking), size);
         };
@@ -199,22 +173,6 @@ FileDialogResult QtWindowHost::FileDialog(const FileDialogRequest& request, bool
         QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::string()); });
         dialog->open();
     });
-    return finish(path);
-}
-
-// ---- Dropped files ------------------------------------------------------------------------
-
-bool QtWindowHost::DragAcceptFiles(WindowHandle window, bool accept) {
-    auto r = Find(window);
-    if (!r || r->kind == Kind::Control) return false;
-    if (accept)
-        r->exStyle |= WS_EX_ACCEPTFILES;
-    else
-        r->exStyle &= ~WS_EX_ACCEPTFILES;
-    PostToGui([r, accept] {
-        if (r->widget) r->widget->setAcceptDrops(accept);
-    });
-    return true;
 }
 
 // ---- The cursor ---------------------------------------------------------------------------
@@ -224,26 +182,6 @@ Point QtWindowHost::GetCursorPos() {
         const QPoint p = QCursor::pos();
         return Point{p.x(), p.y()};
     });
-}
-
-CursorHandle QtWindowHost::SetCursor(CursorHandle cursor) {
-    CursorHandle previous;
-    {
-        std::lock_guard lock(mutex_);
-        previous = cursor_;
-        cursor_ = cursor;
-    }
-    const ThreadId thread = CurrentThreadId();
-    PostToGui([this, thread, cursor] {
-        auto it = lastMouseWidget_.find(thread);
-        if (it == lastMouseWidget_.end() || !it->second) return;
-        if (cursor == kLinkCursor)
-            it->second->setCursor(
-                CursorForResource(kLinkCursorResource).value_or(QCursor(Qt::PointingHandCursor)));
-        else
-            it->second->unsetCursor();
-    });
-    return previous;
 }
 
 }  // namespace kivo::platform::qt

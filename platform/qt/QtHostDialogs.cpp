@@ -72,55 +72,6 @@ bool TakesKeyboard(const ControlTemplate& c) {
 
 // ---- Building -------------------------------------------------------------------------------
 
-std::shared_ptr<QtWindowHost::Record> QtWindowHost::BuildDialog(int templateId, WindowHandle owner,
-                                                                DialogProc proc, bool modal) {
-    const DialogTemplate* t = DialogTemplateFor(templateId);
-    if (!t) return nullptr;
-    auto d = std::make_shared<Record>();
-    d->handle = NewHandle();
-    d->kind = Kind::Dialog;
-    d->owner = CurrentThreadId();
-    d->parent = Find(owner) ? owner : kNoWindow;
-    d->templateId = templateId;
-    d->proc = std::move(proc);
-    d->modal = modal;
-    d->foreground = (t->style & kDlgForeground) != 0;
-    std::uint32_t style = WS_POPUP;
-    if (t->style & kDlgCaption) style |= WS_CAPTION;
-    if (t->style & kDlgSysMenu) style |= WS_SYSMENU;
-    if (t->style & kDlgThinBorder) style |= WS_BORDER;
-    if (t->style & kDlgVisible) style |= WS_VISIBLE;
-    d->style = style;
-    d->exStyle = (t->style & kDlgToolWindow) ? WS_EX_TOOLWINDOW : 0;
-    d->noActivate = !modal && std::none_of(t->controls.begin(), t->controls.end(), TakesKeyboard);
-    std::vector<std::shared_ptr<Record>> controls;
-    bool haveDefault = false;
-    for (const ControlTemplate& c : t->controls) {
-        auto r = std::make_shared<Record>();
-        r->handle = NewHandle();
-        r->kind = Kind::Control;
-        r->owner = d->owner;
-        r->parent = d->handle;
-        r->id = c.id;
-        r->controlKind = c.kind;
-        r->controlStyle = c.style;
-        d->controls.push_back(r->handle);
-        if (c.kind == ControlKind::DefPushButton && !haveDefault) {
-            d->defaultId = c.id;
-            haveDefault = true;
-        }
-        controls.push_back(std::move(r));
-    }
-    if (d->owner != mainThread_) MessageQueue::Current();
-    {
-        std::lock_guard lock(mutex_);
-        windows_[d->handle] = d;
-        for (auto& r : controls) windows_[r->handle] = r;
-    }
-    CallOnGui([&] { BuildDialogWidgets(d, *t, controls); });
-    return d;
-}
-
 namespace {
 
 // The widget of one control, made from its template (the picture frame's picture aside).
@@ -186,13 +137,17 @@ QWidget* MakeControlWidget(const ControlTemplate& c, const QString& text, const 
 QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const DialogTemplate& t,
                                         const QFont& font, const Rect& size) {
     auto ownerRecord = Find(d->parent);
-    QWidget* ownerWidget = ownerRecord ? ownerRecord->widget.data() : nullptr;
+    QWidget* ownerWidget = ownerRecord ? Gui(ownerRecord).widget.data() : nullptr;
     if (ownerWidget) ownerWidget = ownerWidget->window();
     auto* w = new QWidget(ownerWidget, Qt::Dialog);
+    if (d->modal) w->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
     w->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setMouseTracking(true);
-    d->widget = w;
+    auto widgets = std::make_unique<Widgets>();
+    widgets->widget = w;
+    for (WindowHandle c : d->controls) widgets->controls.push_back(c);
+    gui_[d->handle] = std::move(widgets);
     topWidgets_.push_back(w);
     w->setFont(font);
     const QString caption = QString::fromLocal8Bit(t.caption ? t.caption : "");
@@ -209,11 +164,14 @@ QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const 
             [this, d](QPoint at) {
                 PostInput(d->handle, kUserMovedMsg, kProposedMove, MakeLParam(at.x(), at.y()));
             },
-            [d] { return d->ownMoves.Place().value_or(d->widget ? d->widget->pos() : QPoint()); });
+            [this, d] {
+                return Gui(d).ownMoves.Place().value_or(Gui(d).widget ? Gui(d).widget->pos()
+                                                                      : QPoint());
+            });
         strip->setGeometry(0, 0, size.right, top);
-        d->clientTop = top;
+        Gui(d).clientTop = top;
     }
-    const int top = d->clientTop;
+    const int top = Gui(d).clientTop;
     w->setFixedSize(size.right, size.bottom + top);
     ApplyWindowFlags(d);
     if (((t.style & kDlgThinBorder) && !(t.style & kDlgCaption)) || top > 0) {
@@ -227,19 +185,24 @@ QWidget* QtWindowHost::MakeDialogWidget(const std::shared_ptr<Record>& d, const 
 
 void QtWindowHost::WireControl(const std::shared_ptr<Record>& d, const std::shared_ptr<Record>& r,
                                const ControlTemplate& c, QWidget* cw, const Rect& g) {
-    const int top = d->clientTop;
+    const int top = Gui(d).clientTop;
     const QString text = QString::fromLocal8Bit(c.text ? c.text : "");
-    if (c.kind == ControlKind::StaticFrame && !d->picture) {
+    if (c.kind == ControlKind::StaticFrame && !Gui(d).picture) {
         // The inside of the first frame shows the dialog's presented picture.
-        auto* picture = new PictureWidget(d->widget);
+        auto* picture = new PictureWidget(Gui(d).widget);
         picture->setGeometry(g.left + 1, g.top + top + 1, g.right - g.left - 2,
                              g.bottom - g.top - 2);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        d->picture = picture;
+        Gui(d).picture = picture;
         RegisterPicture(d->handle, picture);
     }
     if (auto* e = qobject_cast<QLineEdit*>(cw)) {
-        QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString&) {
+        // What the edit shows is the record's text; what the user types also posts EN_CHANGE.
+        QObject::connect(e, &QLineEdit::textChanged, e, [this, r](const QString& now) {
+            if (!showingState_) NoteControlText(r->handle, now.toLocal8Bit().toStdString());
+        });
+        QObject::connect(e, &QLineEdit::textEdited, e, [this, r](const QString& now) {
+            NoteControlText(r->handle, now.toLocal8Bit().toStdString());
             PostInput(r->parent, WM_COMMAND,
                       MakeWParam(static_cast<std::uint32_t>(r->id), EN_CHANGE),
                       static_cast<std::intptr_t>(r->handle));
@@ -252,9 +215,15 @@ void QtWindowHost::WireControl(const std::shared_ptr<Record>& d, const std::shar
     if (c.kind == ControlKind::StaticText || c.kind == ControlKind::StaticIcon ||
         c.kind == ControlKind::StaticFrame)
         cw->setMouseTracking(true);
-    r->widget = cw;
+    gui_[r->handle] = std::make_unique<Widgets>();
+    Gui(r).widget = cw;
     if (auto* b = qobject_cast<QAbstractButton*>(cw)) {
-        QObject::connect(b, &QAbstractButton::clicked, b, [this, r] {
+        // A check box's or radio button's state is the record's (a group clears the others).
+        QObject::connect(b, &QAbstractButton::toggled, b, [this, r](bool checked) {
+            if (!showingState_) NoteControlCheck(r->handle, checked);
+        });
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, r, b] {
+            if (b->isCheckable()) NoteControlCheck(r->handle, b->isChecked());
             PostInput(r->parent, WM_COMMAND,
                       MakeWParam(static_cast<std::uint32_t>(r->id), BN_CLICKED),
                       static_cast<std::intptr_t>(r->handle));
@@ -285,148 +254,43 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const Di
                 groupKind = c.kind;
             }
             group->addButton(static_cast<QAbstractButton*>(cw));
-            r->group = group;
+            Gui(r).group = group;
         } else {
             group = nullptr;
         }
     }
-    if (d->picture) d->picture->raise();
+    if (Gui(d).picture) Gui(d).picture->raise();
     w->winId();
     if (QWindow* win = w->windowHandle())
         win->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
     // Centred over its game's window (the owner's, else that of the thread that asks), and
     // on the screen when there is none.
     const QPoint at = CentredOver(GameArea(d->parent, d->owner), w->size());
-    d->ownMoves.Add(at);
+    Gui(d).ownMoves.Add(at);
     w->move(at);
 }
 
-void QtWindowHost::InitDialog(const std::shared_ptr<Record>& d, std::intptr_t param) {
-    WindowHandle focus = kNoWindow;
-    for (WindowHandle c : d->controls) {
-        auto r = Find(c);
-        if (!r) continue;
-        if (host::TakesKeyboard(r->controlKind, r->controlStyle)) {
-            focus = c;
-            break;
-        }
-    }
-    std::intptr_t setFocus = 1;
-    if (d->proc) {
-        try {
-            setFocus = d->proc(d->handle, WM_INITDIALOG, static_cast<std::uintptr_t>(focus), param);
-        } catch (...) {
-            DestroyWindow(d->handle);
-            throw;
-        }
-    }
-    if (!IsWindow(d->handle)) return;
-    if (setFocus && focus) SetFocus(focus);
-    if ((d->style & WS_VISIBLE) || d->modal) ShowWindow(d->handle, SW_SHOW);
-    if (d->foreground) SetForegroundWindow(d->handle);
-}
-
-WindowHandle QtWindowHost::CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
-                                             std::intptr_t param) {
-    auto d = BuildDialog(templateId, owner, std::move(proc), false);
-    if (!d) return kNoWindow;
-    InitDialog(d, param);
-    return IsWindow(d->handle) ? d->handle : kNoWindow;
-}
-
-std::intptr_t QtWindowHost::DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
-                                           std::intptr_t param) {
-    auto d = BuildDialog(templateId, owner, std::move(proc), true);
-    if (!d) return -1;
+std::intptr_t QtWindowHost::RunModalLoop(const std::shared_ptr<Record>& d) {
+    if (!OnGuiThread()) return WindowModel::RunModalLoop(d);
     const WindowHandle dialog = d->handle;
-    const bool ownerWasEnabled = owner && IsWindow(owner) && !EnableWindow(owner, false);
-    PostToGui([d] {
-        if (d->widget)
-            d->widget->setWindowModality(d->parent ? Qt::WindowModal : Qt::ApplicationModal);
+    PumpGuiUntil([&] {
+        if (d->ended || !IsWindow(dialog)) return true;
+        std::lock_guard lock(threadMutex_);
+        return guiError_ != nullptr;
     });
-    struct Cleanup {
-        QtWindowHost* host;
-        WindowHandle dialog, owner;
-        bool reenable;
-        ~Cleanup() {
-            if (reenable && host->IsWindow(owner)) host->EnableWindow(owner, true);
-            if (host->IsWindow(dialog)) host->DestroyWindow(dialog);
-            if (owner && host->IsWindow(owner)) host->SetForegroundWindow(owner);
-        }
-    } cleanup{this, dialog, owner, ownerWasEnabled};
-
-    InitDialog(d, param);
-    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::Dialog, std::to_string(templateId), "",
-                                   0, owner};
-    if (auto click = Answers().TakeDialogClick(templateId, asked)) {
-        auto ctl = FindControl(dialog, *click);
-        PostInput(dialog, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(*click), BN_CLICKED),
-                  static_cast<std::intptr_t>(ctl ? ctl->handle : kNoWindow));
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(threadMutex_);
+        std::swap(error, guiError_);
     }
-
-    if (OnGuiThread()) {
-        PumpGuiUntil([&] {
-            std::lock_guard lock(mutex_);
-            return d->ended || !windows_.count(dialog) || guiError_;
-        });
-        std::exception_ptr error;
-        {
-            std::lock_guard lock(mutex_);
-            std::swap(error, guiError_);
-        }
-        if (error) std::rethrow_exception(error);
-        return d->ended ? d->result.load() : 0;
-    }
-
-    // A nested loop on this thread: the dialog's messages go to its procedure, other windows'
-    // messages to theirs; thread messages wait until the dialog has ended.
-    MessageQueue& queue = MessageQueue::Current();
-    std::vector<Message> deferred;
-    std::optional<int> quit;
-    while (!d->ended && IsWindow(dialog)) {
-        Message m;
-        if (!queue.Get(m)) {
-            quit = static_cast<int>(m.wParam);
-            break;
-        }
-        if (m.window == kNoWindow) {
-            if (m.id != WM_NULL) deferred.push_back(m);
-            continue;
-        }
-        if (!IsDialogMessage(dialog, m)) DispatchMessage(m);
-    }
-    queue.PostFront(deferred);
-    if (quit) queue.PostQuit(*quit);
-    return d->ended && !quit ? d->result.load() : 0;
-}
-
-bool QtWindowHost::EndDialog(WindowHandle dialog, std::intptr_t result) {
-    auto d = Find(dialog);
-    if (!d || d->kind != Kind::Dialog) return false;
-    d->result = result;
-    d->ended = true;
-    d->visible = false;
-    PostToGui([d] {
-        if (d->widget) d->widget->hide();
-    });
-    if (d->owner != CurrentThreadId()) PostToThread(d->owner, Message{});  // wakes its loop
-    return true;
+    if (error) std::rethrow_exception(error);
+    return d->ended ? d->result.load() : 0;
 }
 
 // ---- Controls -------------------------------------------------------------------------------
 
-WindowHandle QtWindowHost::GetDlgItem(WindowHandle dialog, int id) {
-    auto r = FindControl(dialog, id);
-    return r ? r->handle : kNoWindow;
-}
-
-int QtWindowHost::GetDlgCtrlID(WindowHandle control) {
-    auto r = Find(control);
-    return r && r->kind == Kind::Control ? r->id : 0;
-}
-
 void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString& text) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
     if (w->isWindow())
         w->setWindowTitle(text);
@@ -441,21 +305,25 @@ void QtWindowHost::SetTextOnGui(const std::shared_ptr<Record>& r, const QString&
         g->setTitle(text);
 }
 
-QString QtWindowHost::TextOnGui(const std::shared_ptr<Record>& r) {
-    QWidget* w = r->widget;
-    if (!w) return {};
-    if (w->isWindow()) return w->windowTitle();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
-    return {};
+void QtWindowHost::ShowControlState(const std::shared_ptr<Record>& r) {
+    QWidget* w = Gui(r).widget;
+    if (!w) return;
+    const QString text = QString::fromLocal8Bit(WindowModel::GetWindowText(r->handle).c_str());
+    const bool checked = WindowModel::IsDlgButtonChecked(r->parent, r->id) == BST_CHECKED;
+    showingState_ = true;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        if (e->text() != text) e->setText(text);  // the caret stays where the user types
+    } else {
+        SetTextOnGui(r, text);
+    }
+    if (IsCheckableKind(r->controlKind)) SetCheckOnGui(r, checked);
+    showingState_ = false;
 }
 
 void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked) {
-    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
+    auto* b = qobject_cast<QAbstractButton*>(Gui(r).widget.data());
     if (!b || !b->isCheckable()) return;
-    QButtonGroup* g = r->group;
+    QButtonGroup* g = Gui(r).group;
     // An exclusive group refuses to clear its checked button.
     const bool exclusive = g && g->exclusive();
     if (exclusive && !checked) g->setExclusive(false);
@@ -463,102 +331,31 @@ void QtWindowHost::SetCheckOnGui(const std::shared_ptr<Record>& r, bool checked)
     if (exclusive && !checked) g->setExclusive(true);
 }
 
-bool QtWindowHost::CheckedOnGui(const std::shared_ptr<Record>& r) {
-    auto* b = qobject_cast<QAbstractButton*>(r->widget.data());
-    return b && b->isChecked();
+std::string QtWindowHost::GetWindowText(WindowHandle window) {
+    return CallOnGui([&] { return WindowModel::GetWindowText(window); });
 }
 
 bool QtWindowHost::GetDlgItemText(WindowHandle dialog, int id, std::string* text) {
-    auto r = FindControl(dialog, id);
-    if (!r) return false;
-    const std::string t = CallOnGui([&] { return TextOnGui(r).toLocal8Bit().toStdString(); });
-    if (text) *text = t;
-    return true;
-}
-
-bool QtWindowHost::SetDlgItemText(WindowHandle dialog, int id, const char* text) {
-    auto r = FindControl(dialog, id);
-    if (!r) return false;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    PostToGui([this, r, t] { SetTextOnGui(r, t); });
-    return true;
-}
-
-bool QtWindowHost::SetToolTip(WindowHandle window, const char* text) {
-    auto r = Find(window);
-    if (!r) return false;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    PostToGui([r, t] {
-        if (QWidget* w = r->widget) w->setToolTip(t);
-    });
-    return true;
-}
-
-bool QtWindowHost::CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) {
-    auto r = FindControl(dialog, id);
-    if (!r || !IsCheckableKind(r->controlKind)) return false;
-    const bool checked = state == BST_CHECKED;
-    PostToGui([this, r, checked] { SetCheckOnGui(r, checked); });
-    return true;
+    return CallOnGui([&] { return WindowModel::GetDlgItemText(dialog, id, text); });
 }
 
 std::uint32_t QtWindowHost::IsDlgButtonChecked(WindowHandle dialog, int id) {
-    auto r = FindControl(dialog, id);
-    if (!r) return BST_UNCHECKED;
-    return CallOnGui([&] { return CheckedOnGui(r); }) ? BST_CHECKED : BST_UNCHECKED;
-}
-
-bool QtWindowHost::CheckRadioButton(WindowHandle dialog, int first, int last, int check) {
-    if (!FindControl(dialog, check)) return false;
-    std::vector<std::shared_ptr<Record>> range;
-    for (int id = first; id <= last; ++id)
-        if (auto r = FindControl(dialog, id)) range.push_back(std::move(r));
-    PostToGui([this, range, check] {
-        for (const auto& r : range) SetCheckOnGui(r, r->id == check);
-    });
-    return true;
-}
-
-std::intptr_t QtWindowHost::ControlMessage(const std::shared_ptr<Record>& r, std::uint32_t id,
-                                           std::uintptr_t wParam, std::intptr_t lParam) {
-    auto d = Find(r->parent);
-    if (!d) return 0;
-    switch (id) {
-        case BM_GETCHECK:
-            return static_cast<std::intptr_t>(IsDlgButtonChecked(d->handle, r->id));
-        case BM_SETCHECK:
-            CheckDlgButton(d->handle, r->id, static_cast<std::uint32_t>(wParam));
-            return 0;
-        case WM_SETTEXT:
-            return SetDlgItemText(d->handle, r->id, reinterpret_cast<const char*>(lParam)) ? 1 : 0;
-        case WM_GETTEXTLENGTH: {
-            std::string text;
-            GetDlgItemText(d->handle, r->id, &text);
-            return static_cast<std::intptr_t>(text.size());
-        }
-        default:
-            return 0;
-    }
-}
-
-std::intptr_t QtWindowHost::SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
-                                               std::uintptr_t wParam, std::intptr_t lParam) {
-    auto r = FindControl(dialog, id);
-    return r ? ControlMessage(r, message, wParam, lParam) : 0;
+    return CallOnGui([&] { return WindowModel::IsDlgButtonChecked(dialog, id); });
 }
 
 WindowHandle QtWindowHost::ChildWindowFromPoint(WindowHandle dialog, Point client) {
     auto d = Find(dialog);
     if (!d) return kNoWindow;
     return CallOnGui([&]() -> WindowHandle {
-        QWidget* w = d->widget;
+        QWidget* w = Gui(d).widget;
         if (!w) return kNoWindow;
-        const QPoint at(client.x, client.y + d->clientTop);
-        if (at.y() < d->clientTop || !w->rect().contains(at)) return kNoWindow;
+        const QPoint at(client.x, client.y + Gui(d).clientTop);
+        if (at.y() < Gui(d).clientTop || !w->rect().contains(at)) return kNoWindow;
         // The control whose rectangle holds the point, in template order.
         for (WindowHandle c : d->controls) {
             auto r = Find(c);
-            if (r && r->widget && !r->widget->isHidden() && r->widget->geometry().contains(at))
+            if (r && Gui(r).widget && !Gui(r).widget->isHidden() &&
+                Gui(r).widget->geometry().contains(at))
                 return c;
         }
         return dialog;

@@ -117,15 +117,15 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
     if (!r) return false;
     auto top = r->kind == Kind::Control ? Find(r->parent) : r;
     if (!top || top->destroying) return false;
-    const bool isTopWidget = w == top->widget.data();
+    const bool isTopWidget = w == Gui(top).widget.data();
 
     switch (event->type()) {
         case QEvent::Move:
             if (isTopWidget && w->isWindow()) OnWindowMoved(top, w);
             return false;
         case QEvent::Resize:
-            if (top->kind == Kind::Top && w == top->picture.data()) {
-                const QSize s = top->picture->LogicalSize();
+            if (top->kind == Kind::Top && w == Gui(top).picture.data()) {
+                const QSize s = Gui(top).picture->LogicalSize();
                 PostInput(top->handle, WM_SIZE, 0, MakeLParam(s.width(), s.height()));
             }
             return false;
@@ -160,11 +160,11 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
 void QtWindowHost::OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* w) {
     QWidget* client = ClientWidget(top);
     const QPoint origin =
-        client ? client->mapToGlobal(QPoint(0, top->kind == Kind::Dialog ? top->clientTop : 0))
+        client ? client->mapToGlobal(QPoint(0, top->kind == Kind::Dialog ? Gui(top).clientTop : 0))
                : w->pos();
     PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
-    if (top->kind == Kind::Dialog && !top->ownMoves.Take(w->pos())) {
-        top->ownMoves.MovedElsewhere(w->pos());
+    if (top->kind == Kind::Dialog && !Gui(top).ownMoves.Take(w->pos())) {
+        Gui(top).ownMoves.MovedElsewhere(w->pos());
         PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
     }
 }
@@ -206,7 +206,7 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
         id = ButtonMessage(me->button(), false);
 
     if (top->kind == Kind::Top) {
-        PictureWidget* picture = top->picture;
+        PictureWidget* picture = Gui(top).picture;
         if (!picture || w != picture) return false;
         if (id == WM_NULL) return true;
         const QPoint client = picture->MapToClient(me->position().toPoint());
@@ -229,9 +229,10 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
         return true;
     }
     if (id == WM_NULL) return true;
-    QWidget* dialog = top->widget;
+    QWidget* dialog = Gui(top).widget;
     const QPoint p =
-        dialog ? w->mapTo(dialog, me->position().toPoint()) - QPoint(0, top->clientTop) : QPoint();
+        dialog ? w->mapTo(dialog, me->position().toPoint()) - QPoint(0, Gui(top).clientTop)
+               : QPoint();
     PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
     return true;
 }

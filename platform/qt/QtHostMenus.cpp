@@ -1,4 +1,4 @@
-// Menus of the Qt window host: the menu model shown as QMenuBar and QMenu, accelerator tables.
+// Menus of the Qt window host: the menu model shown as QMenuBar and QMenu.
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -10,41 +10,6 @@
 #include "platform/qt/QtWindowHost.h"
 
 namespace kivo::platform::qt {
-
-// ---- The model ----------------------------------------------------------------------------
-
-MenuHandle QtWindowHost::GetMenu(WindowHandle window) {
-    auto r = Find(window);
-    return r ? r->menu.load() : 0;
-}
-
-bool QtWindowHost::SetMenu(WindowHandle window, MenuHandle menu) {
-    auto r = Find(window);
-    if (!r || r->kind != Kind::Top || (menu && !menus_.Exists(menu))) return false;
-    r->menu = menu;
-    PostToGui([this, window] { ApplyMenuBar(window); });
-    return true;
-}
-
-bool QtWindowHost::DrawMenuBar(WindowHandle window) {
-    auto r = Find(window);
-    if (!r || r->kind != Kind::Top) return false;
-    PostToGui([this, window] { ApplyMenuBar(window); });
-    return true;
-}
-
-void QtWindowHost::MenuChanged(MenuHandle menu) {
-    PostToGui([this, menu] {
-        SyncMenu(menu);
-        std::vector<WindowHandle> bars;
-        {
-            std::lock_guard lock(mutex_);
-            for (auto& [h, r] : windows_)
-                if (r->kind == Kind::Top && r->menu == menu) bars.push_back(h);
-        }
-        for (WindowHandle h : bars) ApplyMenuBar(h);
-    });
-}
 
 // ---- Showing menus (GUI thread) ---------------------------------------------------------------
 
@@ -152,13 +117,13 @@ void QtWindowHost::SyncMenu(MenuHandle menu) {
 
 QMenuBar* QtWindowHost::QtMenuBarOf(WindowHandle window) {
     auto r = Find(window);
-    auto* top = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+    auto* top = r ? qobject_cast<QMainWindow*>(Gui(r).widget.data()) : nullptr;
     return top ? top->menuBar() : nullptr;
 }
 
 void QtWindowHost::ApplyMenuBar(WindowHandle window) {
     auto r = Find(window);
-    auto* top = r ? qobject_cast<QMainWindow*>(r->widget.data()) : nullptr;
+    auto* top = r ? qobject_cast<QMainWindow*>(Gui(r).widget.data()) : nullptr;
     if (!top) return;
     QMenuBar* bar = top->menuBar();
     for (auto& c : barConnections_[window]) QObject::disconnect(c);
@@ -217,30 +182,6 @@ bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int
             at.rx() -= width;
         qm->popup(at);
     });
-    return true;
-}
-
-// ---- Accelerators -------------------------------------------------------------------------
-
-bool QtWindowHost::UseAccelerators(WindowHandle window, AcceleratorHandle table) {
-    auto r = Find(window);
-    if (!r || r->kind == Kind::Control) return false;
-    if (table && !IsAcceleratorTable(table)) return false;
-    r->accel = table;
-    return true;
-}
-
-bool QtWindowHost::TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
-                                        const Message& m) {
-    if (m.id != WM_COMMAND || m.window == kNoWindow || HiWord(m.wParam) != kAcceleratorNotification)
-        return false;
-    auto target = Find(window);
-    if (!target || target->kind == Kind::Control || target->accel != table || !table) return false;
-    auto from = Find(m.window);
-    if (!from) return false;
-    const WindowHandle root = from->kind == Kind::Control ? from->parent : from->handle;
-    if (root != window) return false;
-    CallProcedure(target, WM_COMMAND, m.wParam, m.lParam);
     return true;
 }
 

@@ -8,10 +8,7 @@
 
 namespace kivo::platform::qt {
 
-bool QtWindowHost::ShellOpen(WindowHandle owner, const std::string& target) {
-    const AutoAnswers::Asked asked{AutoAnswers::Asked::Kind::ShellOpen, "", target, 0, owner};
-    if (auto answer = Answers().TakeShell(asked)) return *answer;
-    if (target.empty()) return false;
+bool QtWindowHost::OpenWithDesktop(const std::string& target) {
     const QString text = QString::fromLocal8Bit(target.c_str());
     // An absolute URL ("file:", "https:") as it is; anything else names a local file.
     const QUrl parsed(text, QUrl::StrictMode);

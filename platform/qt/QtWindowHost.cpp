@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/GuiCall.h"
 #include "platform/qt/HostRecord.h"
 #include "platform/qt/QtIcons.h"
@@ -27,10 +28,10 @@ Rect ToRect(const QRect& r) {
 
 // ---- Construction and the table ------------------------------------------------------------
 
-QtWindowHost::QtWindowHost() : mainThread_(CurrentThreadId()) {
+QtWindowHost::QtWindowHost()
+    : WindowModel(view_), view_(*this), gone_(std::make_unique<Widgets>()) {
     StartGuiCalls();
-    menus_.SetChangeHandler([this](MenuHandle menu) { MenuChanged(menu); });
-    SetThreadPoster(mainThread_, [this](const Message& m) {
+    SetThreadPoster(MainThread(), [this](const Message& m) {
         PostToGui([this, m] { DeliverMainThreadMessage(m); });
     });
     InstallInputFilter();
@@ -39,17 +40,11 @@ QtWindowHost::QtWindowHost() : mainThread_(CurrentThreadId()) {
 }
 
 QtWindowHost::~QtWindowHost() {
-    SetThreadPoster(mainThread_, nullptr);
+    SetThreadPoster(MainThread(), nullptr);
     menus_.SetChangeHandler(nullptr);
     RemoveInputFilter();
     StopGuiCalls();
-    std::vector<std::shared_ptr<Record>> records;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [h, r] : windows_) records.push_back(r);
-        windows_.clear();
-    }
-    for (auto& r : records)
+    for (auto& r : Records())
         if (r->kind != Kind::Control) UnregisterPicture(r->handle);
     // Widgets still here, or only waiting for their deferred deletion, go with the host.
     for (auto& w : topWidgets_)
@@ -58,36 +53,19 @@ QtWindowHost::~QtWindowHost() {
         if (m) delete m.data();
 }
 
-std::shared_ptr<QtWindowHost::Record> QtWindowHost::Find(WindowHandle window) {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(window);
-    return it == windows_.end() ? nullptr : it->second;
+QtWindowHost::Widgets& QtWindowHost::Gui(WindowHandle window) {
+    auto it = gui_.find(window);
+    if (it != gui_.end()) return *it->second;
+    *gone_ = Widgets{};
+    return *gone_;
 }
 
-std::shared_ptr<QtWindowHost::Record> QtWindowHost::FindControl(WindowHandle dialog, int id) {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(dialog);
-    if (it == windows_.end() || it->second->kind != Kind::Dialog) return nullptr;
-    for (WindowHandle c : it->second->controls) {
-        auto ct = windows_.find(c);
-        if (ct != windows_.end() && ct->second->id == id) return ct->second;
-    }
-    return nullptr;
-}
-
-WindowHandle QtWindowHost::NewHandle() {
-    std::lock_guard lock(mutex_);
-    return nextHandle_++;
-}
-
-void QtWindowHost::Forget(WindowHandle window) {
-    std::lock_guard lock(mutex_);
-    windows_.erase(window);
+QtWindowHost::Widgets& QtWindowHost::Gui(const std::shared_ptr<Record>& record) {
+    return Gui(record->handle);
 }
 
 QWidget* QtWindowHost::WidgetOf(WindowHandle window) {
-    auto r = Find(window);
-    return r ? r->widget.data() : nullptr;
+    return Find(window) ? Gui(window).widget.data() : nullptr;
 }
 
 WindowHandle QtWindowHost::HandleOf(const QWidget* widget) {
@@ -103,7 +81,7 @@ WindowHandle QtWindowHost::HandleOf(const QWidget* widget) {
 
 void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> handler) {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(threadMutex_);
         threadHandler_ = std::move(handler);
         ++handlerGeneration_;
     }
@@ -115,7 +93,7 @@ void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> h
 
 void QtWindowHost::DrainThreadMessages() {
     // In order, for as long as the same handler stays set (the quit message unsets it).
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(threadMutex_);
     const std::uint64_t generation = handlerGeneration_;
     while (threadHandler_ && generation == handlerGeneration_ && !pendingThreadMessages_.empty()) {
         const Message m = pendingThreadMessages_.front();
@@ -133,7 +111,7 @@ void QtWindowHost::DeliverMainThreadMessage(const Message& m) {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(threadMutex_);
         pendingThreadMessages_.push_back(m);
         if (!threadHandler_) return;  // kept until a handler is set
     }
@@ -151,76 +129,20 @@ void QtWindowHost::RouteOnGui(const Message& m) {
             DispatchMessage(m);
     } catch (...) {
         // No exception may cross the Qt event loop: keep it for the modal loop that waits.
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(threadMutex_);
         if (!guiError_) guiError_ = std::current_exception();
     }
 }
 
-bool QtWindowHost::PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                             std::intptr_t lParam) {
-    auto r = Find(window);
-    if (!r || r->destroying) return false;
-    return PostToThread(r->owner, Message{window, id, wParam, lParam});
-}
-
 // ---- Messages ---------------------------------------------------------------------------------
-
-bool QtWindowHost::PostMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                               std::intptr_t lParam) {
-    if (window == kNoWindow)
-        return PostToThread(CurrentThreadId(), Message{kNoWindow, id, wParam, lParam});
-    return PostInput(window, id, wParam, lParam);
-}
-
-std::intptr_t QtWindowHost::SendMessage(WindowHandle window, std::uint32_t id,
-                                        std::uintptr_t wParam, std::intptr_t lParam) {
-    auto r = Find(window);
-    if (!r) return 0;
-    if (r->owner != CurrentThreadId()) {
-        // Another thread's window: delivered through its queue; nobody waits for the answer.
-        PostInput(window, id, wParam, lParam);
-        return 0;
-    }
-    return CallProcedure(r, id, wParam, lParam);
-}
 
 void QtWindowHost::PostQuitMessage(int code) {
     const ThreadId self = CurrentThreadId();
-    if (self == mainThread_ || HasThreadPoster(self)) {
+    if (self == MainThread() || HasThreadPoster(self)) {
         PostToThread(self, Message{kNoWindow, WM_QUIT, static_cast<std::uintptr_t>(code), 0});
         return;
     }
     MessageQueue::Current().PostQuit(code);
-}
-
-std::intptr_t QtWindowHost::CallProcedure(const std::shared_ptr<Record>& r, std::uint32_t id,
-                                          std::uintptr_t wParam, std::intptr_t lParam) {
-    switch (r->kind) {
-        case Kind::Top:
-            if (id == WM_PAINT) r->paintPending = false;
-            return r->proc ? r->proc(r->handle, id, wParam, lParam)
-                           : DefWindowProc(r->handle, id, wParam, lParam);
-        case Kind::Dialog: {
-            if (id == WM_PAINT) r->paintPending = false;
-            const std::intptr_t handled = r->proc ? r->proc(r->handle, id, wParam, lParam) : 0;
-            if (handled) return handled;
-            return DialogDefault(r, id, wParam, lParam);
-        }
-        case Kind::Control:
-            return ControlMessage(r, id, wParam, lParam);
-    }
-    return 0;
-}
-
-std::intptr_t QtWindowHost::DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id,
-                                          std::uintptr_t, std::intptr_t) {
-    if (id == WM_CLOSE) {
-        // The close box acts as Cancel.
-        auto cancel = FindControl(dialog->handle, IDCANCEL);
-        CallProcedure(dialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED),
-                      static_cast<std::intptr_t>(cancel ? cancel->handle : kNoWindow));
-    }
-    return 0;
 }
 
 std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
@@ -246,43 +168,12 @@ std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
     return CallProcedure(r, m.id, m.wParam, m.lParam);
 }
 
-std::intptr_t QtWindowHost::DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t,
-                                          std::intptr_t) {
-    if (id == WM_CLOSE) DestroyWindow(window);
-    return 0;
-}
-
-bool QtWindowHost::IsDialogMessage(WindowHandle dialog, const Message& m) {
-    if (m.window == kNoWindow) return false;
-    auto r = Find(m.window);
-    if (!r) return false;
-    const WindowHandle root = r->kind == Kind::Control ? r->parent : r->handle;
-    if (root != dialog) return false;
-    auto d = Find(dialog);
-    if (!d || d->kind != Kind::Dialog) return false;
-    Message routed = m;
-    routed.window = dialog;
-    DispatchMessage(routed);
-    return true;
-}
-
 // ---- Window classes and windows ---------------------------------------------------------------
 
-bool QtWindowHost::RegisterClass(const WindowClass& windowClass) {
-    if (windowClass.name.empty()) return false;
-    std::lock_guard lock(mutex_);
-    classes_[windowClass.name] = windowClass;
-    return true;
-}
-
 WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
-    WindowClass cls;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = classes_.find(p.className);
-        if (it == classes_.end()) return kNoWindow;
-        cls = it->second;
-    }
+    const std::optional<WindowClass> found = ClassNamed(p.className);
+    if (!found) return kNoWindow;
+    const WindowClass& cls = *found;
     auto r = std::make_shared<Record>();
     r->handle = NewHandle();
     r->kind = Kind::Top;
@@ -292,14 +183,12 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
     r->style = p.style;
     r->exStyle = p.exStyle;
     r->topmost = (p.exStyle & WS_EX_TOPMOST) != 0;
+    r->text = p.title;
     MenuHandle menu = p.menu;
     if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
     r->menu = menu;
-    if (r->owner != mainThread_) MessageQueue::Current();  // messages need somewhere to go
-    {
-        std::lock_guard lock(mutex_);
-        windows_[r->handle] = r;
-    }
+    if (r->owner != MainThread()) MessageQueue::Current();  // messages need somewhere to go
+    Publish({r});
     const std::string title = p.title;
     CallOnGui([&] {
         auto* top = new QMainWindow;
@@ -312,9 +201,11 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         top->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
         if (cls.iconResource) top->setWindowIcon(IconForResource(cls.iconResource));
         top->setAcceptDrops((p.exStyle & WS_EX_ACCEPTFILES) != 0);
-        r->widget = top;
+        auto widgets = std::make_unique<Widgets>();
+        widgets->widget = top;
+        widgets->picture = picture;
+        gui_[r->handle] = std::move(widgets);
         topWidgets_.push_back(top);
-        r->picture = picture;
         RegisterPicture(r->handle, picture);
         ApplyWindowFlags(r);
         ApplyMenuBar(r->handle);
@@ -325,74 +216,31 @@ WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
         const int cy = p.height == CW_USEDEFAULT ? 100 : p.height;
         ApplyOuterSize(r, cx, cy);
         if (p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT) {
-            r->ownMoves.Add(QPoint(p.x, p.y));
+            Gui(r).ownMoves.Add(QPoint(p.x, p.y));
             top->move(p.x, p.y);
         }
     });
     return r->handle;
 }
 
-bool QtWindowHost::DestroyWindow(WindowHandle window) {
-    auto r = Find(window);
-    if (!r || r->destroying.exchange(true)) return false;
-    // Owned dialogs go first, then the window itself.
-    std::vector<WindowHandle> owned;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [h, w] : windows_)
-            if (w->kind != Kind::Control && w->parent == window && h != window) owned.push_back(h);
-    }
-    for (WindowHandle h : owned) DestroyWindow(h);
-    if (r->owner == CurrentThreadId() && r->kind != Kind::Control) {
-        try {
-            CallProcedure(r, WM_DESTROY, 0, 0);
-        } catch (...) {
-            ForgetWindow(r);
-            throw;
-        }
-    }
-    ForgetWindow(r);
-    return true;
-}
-
-void QtWindowHost::ForgetWindow(const std::shared_ptr<Record>& r) {
-    {
-        std::lock_guard lock(mutex_);
-        for (WindowHandle c : r->controls) windows_.erase(c);
-        windows_.erase(r->handle);
-    }
-    r->ended = true;
-    if (r->kind == Kind::Top) {
-        if (MenuHandle m = r->menu.exchange(0)) menus_.Destroy(m);
-    }
-    PostToGui([this, r] { DestroyWidgets(r); });
-}
-
-void QtWindowHost::DestroyWidgets(const std::shared_ptr<Record>& r) {
-    UnregisterPicture(r->handle);
+void QtWindowHost::DestroyWidgets(WindowHandle window) {
+    UnregisterPicture(window);
     for (auto it = lastMouseWidget_.begin(); it != lastMouseWidget_.end();)
         it = it->second ? std::next(it) : lastMouseWidget_.erase(it);
     std::erase_if(topWidgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
-    if (r->widget) {
-        r->widget->hide();
-        r->widget->deleteLater();
+    auto it = gui_.find(window);
+    if (it == gui_.end()) return;
+    const std::unique_ptr<Widgets> widgets = std::move(it->second);
+    gui_.erase(it);
+    for (WindowHandle c : widgets->controls) gui_.erase(c);
+    if (widgets->widget) {
+        widgets->widget->hide();
+        widgets->widget->deleteLater();
     }
 }
 
-bool QtWindowHost::IsWindow(WindowHandle window) {
-    return Find(window) != nullptr;
-}
-
-bool QtWindowHost::ShowWindow(WindowHandle window, int command) {
-    auto r = Find(window);
-    if (!r) return false;
-    const bool was = r->visible.exchange(command != SW_HIDE);
-    PostToGui([this, r, command] { ApplyShow(r, command); });
-    return was;
-}
-
 void QtWindowHost::ApplyShow(const std::shared_ptr<Record>& r, int command) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
     if (command != SW_HIDE && HasOwnCaption(r) && !w->isVisible()) MarkSkipTaskbar(w);
     if (r->noActivate && command != SW_HIDE) {
@@ -436,7 +284,7 @@ void QtWindowHost::ApplyShow(const std::shared_ptr<Record>& r, int command) {
 }
 
 void QtWindowHost::Raise(const std::shared_ptr<Record>& r, bool activate) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
     w = w->window();
     w->raise();
@@ -447,19 +295,18 @@ void QtWindowHost::Raise(const std::shared_ptr<Record>& r, bool activate) {
 void QtWindowHost::RaiseOwned(const std::shared_ptr<Record>& owner) {
     std::vector<std::shared_ptr<Record>> owned;
     {
-        std::lock_guard lock(mutex_);
-        for (auto& [h, w] : windows_)
+        for (auto& w : Records())
             if (w->kind == Kind::Dialog && w->parent == owner->handle) owned.push_back(w);
     }
     // Oldest first, so that a later dialog stays above an earlier one (the toolbox below a
     // notice or a dialog).
     std::sort(owned.begin(), owned.end(),
               [](const auto& a, const auto& b) { return a->handle < b->handle; });
-    QWidget* ownerWindow = owner->widget ? owner->widget->window() : nullptr;
+    QWidget* ownerWindow = Gui(owner).widget ? Gui(owner).widget->window() : nullptr;
     for (const auto& d : owned) {
-        if (!d->widget || !d->widget->isVisible()) continue;
-        RenewTransientFor(d->widget, ownerWindow);
-        d->widget->raise();
+        if (!Gui(d).widget || !Gui(d).widget->isVisible()) continue;
+        RenewTransientFor(Gui(d).widget, ownerWindow);
+        Gui(d).widget->raise();
     }
 }
 
@@ -471,13 +318,14 @@ bool QtWindowHost::HasOwnCaption(const std::shared_ptr<Record>& r) {
 QRect QtWindowHost::GameArea(WindowHandle owner, ThreadId thread) {
     std::shared_ptr<Record> game = Find(owner);
     if (!game) {
-        std::lock_guard lock(mutex_);
-        for (auto& [h, w] : windows_)
-            if (w->kind == Kind::Top && w->owner == thread && w->widget && w->widget->isVisible() &&
-                (!game || h < game->handle))
+        for (auto& w : Records()) {
+            QWidget* widget = w->kind == Kind::Top ? Gui(w).widget.data() : nullptr;
+            if (widget && w->owner == thread && widget->isVisible() &&
+                (!game || w->handle < game->handle))
                 game = w;
+        }
     }
-    if (game && game->widget) return game->widget->window()->frameGeometry();
+    if (game && Gui(game).widget) return Gui(game).widget->window()->frameGeometry();
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect();
 }
@@ -495,54 +343,21 @@ QPoint QtWindowHost::CentredOver(const QRect& area, const QSize& size) {
     return at;
 }
 
-bool QtWindowHost::UpdateWindow(WindowHandle window) {
-    auto r = Find(window);
-    if (!r || r->kind == Kind::Control) return false;
-    if (r->owner == CurrentThreadId()) {
-        CallProcedure(r, WM_PAINT, 0, 0);
-        return true;
-    }
-    return InvalidateRect(window, nullptr, false);
-}
-
-bool QtWindowHost::InvalidateRect(WindowHandle window, const Rect*, bool) {
-    auto r = Find(window);
-    if (!r) return false;
-    if (r->kind == Kind::Control) r = Find(r->parent);
-    if (!r) return false;
-    if (!r->paintPending.exchange(true)) PostInput(r->handle, WM_PAINT, 0, 0);
-    return true;
-}
-
-bool QtWindowHost::SetWindowText(WindowHandle window, const char* text) {
-    auto r = Find(window);
-    if (!r) return false;
-    const QString t = QString::fromLocal8Bit(text ? text : "");
-    PostToGui([this, r, t] { SetTextOnGui(r, t); });
-    return true;
-}
-
-std::string QtWindowHost::GetWindowText(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return {};
-    return CallOnGui([&] { return TextOnGui(r).toLocal8Bit().toStdString(); });
-}
-
 QWidget* QtWindowHost::ClientWidget(const std::shared_ptr<Record>& r) {
-    if (r->picture && r->kind == Kind::Top) return r->picture;
-    return r->widget;
+    if (Gui(r).picture && r->kind == Kind::Top) return Gui(r).picture;
+    return Gui(r).widget;
 }
 
 Rect QtWindowHost::GetClientRect(WindowHandle window) {
     auto r = Find(window);
     if (!r) return {};
     return CallOnGui([&] {
-        if (r->kind == Kind::Top && r->picture) {
-            const QSize s = r->picture->LogicalSize();
+        if (r->kind == Kind::Top && Gui(r).picture) {
+            const QSize s = Gui(r).picture->LogicalSize();
             return Rect{0, 0, s.width(), s.height()};
         }
-        QWidget* w = r->widget;
-        return w ? Rect{0, 0, w->width(), w->height() - r->clientTop} : Rect{};
+        QWidget* w = Gui(r).widget;
+        return w ? Rect{0, 0, w->width(), w->height() - Gui(r).clientTop} : Rect{};
     });
 }
 
@@ -563,14 +378,14 @@ Point QtWindowHost::ClientToScreen(WindowHandle window, Point client) {
         }
     }
     return CallOnGui([&] {
-        if (r->picture) {
-            const QPoint p =
-                r->picture->mapToGlobal(r->picture->MapFromClient(QPoint(client.x, client.y)));
+        if (Gui(r).picture) {
+            const QPoint p = Gui(r).picture->mapToGlobal(
+                Gui(r).picture->MapFromClient(QPoint(client.x, client.y)));
             return Point{p.x(), p.y()};
         }
-        QWidget* w = r->widget;
+        QWidget* w = Gui(r).widget;
         if (!w) return client;
-        const QPoint p = w->mapToGlobal(QPoint(client.x, client.y + r->clientTop));
+        const QPoint p = w->mapToGlobal(QPoint(client.x, client.y + Gui(r).clientTop));
         return Point{p.x(), p.y()};
     });
 }
@@ -581,15 +396,15 @@ Point QtWindowHost::ScreenToClient(WindowHandle window, Point screen) {
     return CallOnGui([&] {
         // A window with a picture (a game window, a dialog with a picture frame) counts its
         // client coordinates from the picture, where presented frames are placed.
-        if (r->picture) {
-            const QPoint p =
-                r->picture->MapToClient(r->picture->mapFromGlobal(QPoint(screen.x, screen.y)));
+        if (Gui(r).picture) {
+            const QPoint p = Gui(r).picture->MapToClient(
+                Gui(r).picture->mapFromGlobal(QPoint(screen.x, screen.y)));
             return Point{p.x(), p.y()};
         }
-        QWidget* w = r->widget;
+        QWidget* w = Gui(r).widget;
         if (!w) return screen;
         const QPoint p = w->mapFromGlobal(QPoint(screen.x, screen.y));
-        return Point{p.x(), p.y() - r->clientTop};
+        return Point{p.x(), p.y() - Gui(r).clientTop};
     });
 }
 
@@ -597,7 +412,7 @@ Rect QtWindowHost::GetWindowRect(WindowHandle window) {
     auto r = Find(window);
     if (!r) return {};
     return CallOnGui([&] {
-        QWidget* w = r->widget;
+        QWidget* w = Gui(r).widget;
         if (!w) return Rect{};
         if (w->isWindow()) return ToRect(w->frameGeometry());
         return ToRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
@@ -605,10 +420,10 @@ Rect QtWindowHost::GetWindowRect(WindowHandle window) {
 }
 
 void QtWindowHost::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std::int32_t y) {
-    PostToGui([r, x, y] {
-        QWidget* w = r->widget;
+    PostToGui([this, r, x, y] {
+        QWidget* w = Gui(r).widget;
         if (!w) return;
-        r->ownMoves.Add(QPoint(x, y));
+        Gui(r).ownMoves.Add(QPoint(x, y));
         w->move(x, y);
     });
 }
@@ -664,7 +479,7 @@ QMargins FrameMargins(QWidget* w) {
 int QtWindowHost::MenuBarHeight(WindowHandle window, int clientWidth) {
     auto r = Find(window);
     if (!r || r->kind != Kind::Top || !r->menu) return 0;
-    auto* top = qobject_cast<QMainWindow*>(r->widget.data());
+    auto* top = qobject_cast<QMainWindow*>(Gui(r).widget.data());
     if (!top || !top->menuWidget() || top->menuBar()->isNativeMenuBar()) return 0;
     QMenuBar* bar = top->menuBar();
     const int h = bar->heightForWidth(clientWidth);
@@ -675,7 +490,7 @@ Rect QtWindowHost::AdjustWindowRect(WindowHandle window, Rect client, bool withM
     auto r = Find(window);
     if (!r) return client;
     return CallOnGui([&] {
-        QWidget* w = r->widget;
+        QWidget* w = Gui(r).widget;
         if (!w) return client;
         const QMargins m = FrameMargins(w);
         const int menu = withMenu ? MenuBarHeight(window, client.right - client.left) : 0;
@@ -703,13 +518,13 @@ QMargins MarginsForOuterSize(QWidget* w, int cx, int cy) {
 }  // namespace
 
 void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int cy) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
     const QMargins m = MarginsForOuterSize(w, cx, cy);
     const int width = std::max(1, cx - m.left() - m.right());
     int height = std::max(1, cy - m.top() - m.bottom());
     const bool sizable = (r->style & WS_THICKFRAME) || r->style == 0 || w->isFullScreen();
-    if (r->kind == Kind::Top && r->picture) {
+    if (r->kind == Kind::Top && Gui(r).picture) {
         // The client (the picture) gets what the menu bar leaves.
         const int menu = MenuBarHeight(r->handle, width);
         const int client = std::max(1, height - menu);
@@ -728,25 +543,25 @@ void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int 
 }
 
 void QtWindowHost::FixWindowSize(const std::shared_ptr<Record>& r, QSize client, int menuHeight) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w) return;
-    if (r->picture) r->picture->setFixedSize(client);
+    if (Gui(r).picture) Gui(r).picture->setFixedSize(client);
     w->setFixedSize(client.width(), client.height() + menuHeight);
 }
 
 void QtWindowHost::ReleaseFixedSize(const std::shared_ptr<Record>& r) {
-    if (r->picture) {
-        r->picture->setMinimumSize(0, 0);
-        r->picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (Gui(r).picture) {
+        Gui(r).picture->setMinimumSize(0, 0);
+        Gui(r).picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    if (QWidget* w = r->widget) {
+    if (QWidget* w = Gui(r).widget) {
         w->setMinimumSize(0, 0);
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }
 
 void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
-    QWidget* w = r->widget;
+    QWidget* w = Gui(r).widget;
     if (!w || !w->isWindow()) return;
     const std::uint32_t style = r->style, ex = r->exStyle;
     Qt::WindowFlags flags;
@@ -783,91 +598,6 @@ void QtWindowHost::ApplyWindowFlags(const std::shared_ptr<Record>& r) {
             w->show();
         if (r->kind == Kind::Top) RaiseOwned(r);
     }
-}
-
-bool QtWindowHost::EnableWindow(WindowHandle window, bool enable) {
-    auto r = Find(window);
-    if (!r) return false;
-    const bool wasDisabled = !r->enabled.exchange(enable);
-    if (r->kind == Kind::Control) {
-        PostToGui([r, enable] {
-            if (r->widget) r->widget->setEnabled(enable);
-        });
-    }
-    // A disabled window keeps its look; the input filter drops its input.
-    return wasDisabled;
-}
-
-bool QtWindowHost::IsWindowEnabled(WindowHandle window) {
-    auto r = Find(window);
-    return r && r->enabled;
-}
-
-bool QtWindowHost::SetForegroundWindow(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return false;
-    PostToGui([this, r] { Raise(r, true); });
-    return true;
-}
-
-bool QtWindowHost::SetFocus(WindowHandle window) {
-    auto r = Find(window);
-    if (!r) return false;
-    PostToGui([this, r] {
-        if (QWidget* w = ClientWidget(r)) w->setFocus(Qt::OtherFocusReason);
-    });
-    return true;
-}
-
-std::intptr_t QtWindowHost::GetWindowLongPtr(WindowHandle window, int index) {
-    auto r = Find(window);
-    if (!r) return 0;
-    switch (index) {
-        case GWLP_USERDATA0:
-            return r->slot0;
-        case DWLP_USER:
-            return r->user;
-        default:
-            return 0;
-    }
-}
-
-std::intptr_t QtWindowHost::SetWindowLongPtr(WindowHandle window, int index, std::intptr_t value) {
-    auto r = Find(window);
-    if (!r) return 0;
-    switch (index) {
-        case GWLP_USERDATA0:
-            return r->slot0.exchange(value);
-        case DWLP_USER:
-            return r->user.exchange(value);
-        default:
-            return 0;
-    }
-}
-
-std::int32_t QtWindowHost::GetWindowStyle(WindowHandle window, int index) {
-    auto r = Find(window);
-    if (!r) return 0;
-    return static_cast<std::int32_t>(index == GWL_EXSTYLE ? r->exStyle.load() : r->style.load());
-}
-
-std::int32_t QtWindowHost::SetWindowStyle(WindowHandle window, int index, std::int32_t value) {
-    auto r = Find(window);
-    if (!r) return 0;
-    const auto v = static_cast<std::uint32_t>(value);
-    std::uint32_t old;
-    if (index == GWL_EXSTYLE) {
-        old = r->exStyle.exchange(v);
-        r->topmost = (v & WS_EX_TOPMOST) != 0;
-        const bool accept = (v & WS_EX_ACCEPTFILES) != 0;
-        PostToGui([r, accept] {
-            if (r->widget) r->widget->setAcceptDrops(accept);
-        });
-    } else {
-        old = r->style.exchange(v);
-    }
-    PostToGui([this, r] { ApplyWindowFlags(r); });
-    return static_cast<std::int32_t>(old);
 }
 
 int QtWindowHost::GetSystemMetrics(int index) {
@@ -910,6 +640,136 @@ bool QtWindowHost::WaitWhileServing(const std::function<bool()>& done, std::uint
         return timedOut;
     });
     return !timedOut || done();
+}
+
+// ---- What the model shows ------------------------------------------------------------------
+
+void QtHostView::Created(WindowHandle window, Rect) {
+    auto d = host_.Find(window);
+    if (!d || d->kind != QtWindowHost::Kind::Dialog) return;
+    const DialogTemplate* t = host_.DialogTemplateFor(d->templateId);
+    if (!t) return;
+    std::vector<std::shared_ptr<QtWindowHost::Record>> controls;
+    for (WindowHandle c : d->controls) controls.push_back(host_.Find(c));
+    CallOnGui([&] { host_.BuildDialogWidgets(d, *t, controls); });
+}
+
+void QtHostView::Shown(WindowHandle window, int command) {
+    PostToGui([this, window, command] {
+        if (auto r = host_.Find(window)) host_.ApplyShow(r, command);
+    });
+}
+
+void QtHostView::Retitled(WindowHandle window, const std::string& title) {
+    const QString t = QString::fromLocal8Bit(title.c_str());
+    PostToGui([this, window, t] {
+        if (auto r = host_.Find(window)) host_.SetTextOnGui(r, t);
+    });
+}
+
+void QtHostView::StyleChanged(WindowHandle window) {
+    PostToGui([this, window] {
+        auto r = host_.Find(window);
+        if (!r) return;
+        if (QWidget* w = host_.Gui(r).widget)
+            w->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+        host_.ApplyWindowFlags(r);
+    });
+}
+
+void QtHostView::Raised(WindowHandle window, bool activate) {
+    PostToGui([this, window, activate] {
+        if (auto r = host_.Find(window)) host_.Raise(r, activate);
+    });
+}
+
+void QtHostView::Focused(WindowHandle window) {
+    PostToGui([this, window] {
+        auto r = host_.Find(window);
+        if (QWidget* w = r ? host_.ClientWidget(r) : nullptr) w->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void QtHostView::EnabledChanged(WindowHandle window, bool enabled) {
+    // A disabled window keeps its look; the input filter drops its input. Controls are greyed.
+    PostToGui([this, window, enabled] {
+        auto r = host_.Find(window);
+        if (r && r->kind == QtWindowHost::Kind::Control && host_.Gui(r).widget)
+            host_.Gui(r).widget->setEnabled(enabled);
+    });
+}
+
+void QtHostView::ToolTipChanged(WindowHandle window, const std::string& text) {
+    const QString t = QString::fromLocal8Bit(text.c_str());
+    PostToGui([this, window, t] {
+        if (QWidget* w = host_.Gui(window).widget) w->setToolTip(t);
+    });
+}
+
+void QtHostView::ControlChanged(WindowHandle control) {
+    PostToGui([this, control] {
+        if (auto r = host_.Find(control)) host_.ShowControlState(r);
+    });
+}
+
+void QtHostView::Destroyed(WindowHandle window) {
+    PostToGui([this, window] { host_.DestroyWidgets(window); });
+}
+
+void QtHostView::MenuBarChanged(WindowHandle window, MenuHandle) {
+    PostToGui([this, window] { host_.ApplyMenuBar(window); });
+}
+
+void QtHostView::MenuChanged(MenuHandle menu) {
+    PostToGui([this, menu] { host_.SyncMenu(menu); });
+}
+
+void QtHostView::CursorChanged(CursorHandle cursor) {
+    // On the widget under the pointer when this thread's last mouse message was made.
+    const ThreadId thread = CurrentThreadId();
+    PostToGui([this, thread, cursor] {
+        auto it = host_.lastMouseWidget_.find(thread);
+        if (it == host_.lastMouseWidget_.end() || !it->second) return;
+        if (cursor == QtWindowHost::kLinkCursor)
+            it->second->setCursor(
+                CursorForResource(kLinkCursorResource).value_or(QCursor(Qt::PointingHandCursor)));
+        else
+            it->second->unsetCursor();
+    });
+}
+
+int QtHostView::MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                           std::uint32_t style) {
+    return host_.ShowBox(owner, text, caption, style);
+}
+
+std::string QtHostView::FileDialog(const FileDialogRequest& request, bool save) {
+    return host_.AskFile(request, save);
+}
+
+bool QtHostView::ShellOpen(WindowHandle, const std::string& target) {
+    return host_.OpenWithDesktop(target);
+}
+
+// The host makes and releases drawing contexts through its own calls; the view answers alike.
+DrawingContext* QtHostView::WindowDc(WindowHandle window) {
+    return host_.GetWindowDc(window);
+}
+
+void QtHostView::ReleaseWindowDc(WindowHandle window, DrawingContext* dc) {
+    host_.ReleaseWindowDc(window, dc);
+}
+
+DialogBaseUnits QtHostView::BaseUnits(const DialogTemplate& dialog) {
+    return CallOnGui([&] {
+        QFont font = QApplication::font();
+        if (dialog.pointSize > 0) font.setPointSize(dialog.pointSize);
+        return BaseUnitsOf(font);
+    });
+}
+
+int QtHostView::SystemMetric(int index) {
+    return host_.GetSystemMetrics(index);
 }
 
 }  // namespace kivo::platform::qt

@@ -1,7 +1,9 @@
-// The Qt window host. Widgets live on the GUI thread. A call from a game thread that answers
-// something waits for the GUI thread; every other call is posted to it. Calls made on the GUI
-// thread run at once. Input becomes messages posted, in order, to the queue of the thread that
-// created the window; window and dialog procedures run on that thread, inside its own loop.
+// The Qt window host: the window model (records, routing, dialog defaults) shown through Qt
+// widgets, which it keeps keyed by handle on the GUI thread. Widgets live on the GUI thread. A call
+// from a game thread that answers something waits for the GUI thread; every other call is posted to
+// it. Calls made on the GUI thread run at once. Input becomes messages posted, in order, to the
+// queue of the thread that created the window; window and dialog procedures run on that thread,
+// inside its own loop.
 #pragma once
 
 #include <QObject>
@@ -20,9 +22,10 @@
 
 #include "platform/Messages.h"
 #include "platform/WindowHost.h"
-#include "platform/host/HostCommon.h"
+#include "platform/host/HostView.h"
 #include "platform/host/MenuModel.h"
 #include "platform/host/Templates.h"
+#include "platform/host/WindowModel.h"
 
 class QWidget;
 class QFont;
@@ -43,7 +46,39 @@ namespace detail {
 class InputFilter;
 }
 
-class QtWindowHost : public host::HostCommon {
+// What the model shows, made visible by the host's widgets. The questions are answered by the
+// host's own calls, which ask Qt.
+class QtHostView final : public host::HostView {
+  public:
+    explicit QtHostView(QtWindowHost& host) : host_(host) {}
+    // A dialog: its widgets, built from its template (windows make their own).
+    void Created(WindowHandle window, Rect frame) override;
+    void Destroyed(WindowHandle window) override;
+    void Shown(WindowHandle window, int command) override;
+    void Retitled(WindowHandle window, const std::string& title) override;
+    void StyleChanged(WindowHandle window) override;
+    void Raised(WindowHandle window, bool activate) override;
+    void Focused(WindowHandle windowOrControl) override;
+    void EnabledChanged(WindowHandle windowOrControl, bool enabled) override;
+    void ToolTipChanged(WindowHandle windowOrControl, const std::string& text) override;
+    void ControlChanged(WindowHandle control) override;
+    void MenuBarChanged(WindowHandle window, MenuHandle menu) override;
+    void MenuChanged(MenuHandle menu) override;
+    void CursorChanged(CursorHandle cursor) override;
+    int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                   std::uint32_t style) override;
+    std::string FileDialog(const FileDialogRequest& request, bool save) override;
+    bool ShellOpen(WindowHandle owner, const std::string& target) override;
+    DrawingContext* WindowDc(WindowHandle window) override;
+    void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
+    DialogBaseUnits BaseUnits(const DialogTemplate& dialog) override;
+    int SystemMetric(int index) override;
+
+  private:
+    QtWindowHost& host_;
+};
+
+class QtWindowHost : public host::WindowModel {
   public:
     // On the GUI thread, with a QApplication. The main (GUI) thread's messages then go through
     // the Qt event loop: window messages to the procedures of its own windows, thread messages
@@ -55,85 +90,34 @@ class QtWindowHost : public host::HostCommon {
 
     // Thread messages posted to the main thread, handled on it; WM_QUIT included.
     void SetThreadMessageHandler(std::function<void(const Message&)> handler);
-    ThreadId MainThread() const { return mainThread_; }
 
     // ---- WindowHost ----
-    int MessageBox(WindowHandle owner, const char* text, const char* caption,
-                   std::uint32_t style) override;
-    bool PostMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                     std::intptr_t lParam) override;
-    std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
     void PostQuitMessage(int code) override;
     Point ScreenToClient(WindowHandle window, Point screen) override;
     Rect GetWindowRect(WindowHandle window) override;
-    std::int32_t SetWindowStyle(WindowHandle window, int index, std::int32_t value) override;
-    MenuHandle GetMenu(WindowHandle window) override;
-    bool SetMenu(WindowHandle window, MenuHandle menu) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
-    bool RegisterClass(const WindowClass& windowClass) override;
     WindowHandle CreateWindowEx(const CreateParams& params) override;
-    bool DestroyWindow(WindowHandle window) override;
-    bool IsWindow(WindowHandle window) override;
-    bool ShowWindow(WindowHandle window, int command) override;
-    bool UpdateWindow(WindowHandle window) override;
-    bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase) override;
-    bool SetWindowText(WindowHandle window, const char* text) override;
-    std::string GetWindowText(WindowHandle window) override;
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
     bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                       std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
     Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
-    bool EnableWindow(WindowHandle window, bool enable) override;
-    bool IsWindowEnabled(WindowHandle window) override;
-    bool SetForegroundWindow(WindowHandle window) override;
-    bool SetFocus(WindowHandle window) override;
-    std::intptr_t GetWindowLongPtr(WindowHandle window, int index) override;
-    std::intptr_t SetWindowLongPtr(WindowHandle window, int index, std::intptr_t value) override;
-    std::int32_t GetWindowStyle(WindowHandle window, int index) override;
     int GetSystemMetrics(int index) override;
 
     std::intptr_t DispatchMessage(const Message& message) override;
-    std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                                std::intptr_t lParam) override;
-    bool IsDialogMessage(WindowHandle dialog, const Message& message) override;
-    bool TranslateAccelerator(WindowHandle window, AcceleratorHandle table,
-                              const Message& message) override;
-    bool UseAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
-    bool DrawMenuBar(WindowHandle window) override;
 
-    WindowHandle CreateDialogParam(int templateId, WindowHandle owner, DialogProc proc,
-                                   std::intptr_t param) override;
-    std::intptr_t DialogBoxParam(int templateId, WindowHandle owner, DialogProc proc,
-                                 std::intptr_t param) override;
-    bool EndDialog(WindowHandle dialog, std::intptr_t result) override;
-    WindowHandle GetDlgItem(WindowHandle dialog, int id) override;
-    int GetDlgCtrlID(WindowHandle control) override;
+    // Control state and titles are the model's; asked from a game thread, they are answered
+    // once the GUI thread has run what that thread posted before (as every answering call).
+    std::string GetWindowText(WindowHandle window) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
-    bool SetDlgItemText(WindowHandle dialog, int id, const char* text) override;
-    bool CheckDlgButton(WindowHandle dialog, int id, std::uint32_t state) override;
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
-    bool CheckRadioButton(WindowHandle dialog, int first, int last, int check) override;
-    std::intptr_t SendDlgItemMessage(WindowHandle dialog, int id, std::uint32_t message,
-                                     std::uintptr_t wParam, std::intptr_t lParam) override;
-    bool SetToolTip(WindowHandle window, const char* text) override;
     WindowHandle ChildWindowFromPoint(WindowHandle dialog, Point client) override;
 
-    FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
-    FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
-
-    // QtHostShell.cpp: through QDesktopServices on the GUI thread.
-    bool ShellOpen(WindowHandle owner, const std::string& target) override;
-
-    bool DragAcceptFiles(WindowHandle window, bool accept) override;
-
     Point GetCursorPos() override;
-    CursorHandle SetCursor(CursorHandle cursor) override;
 
     DrawingContext* GetWindowDc(WindowHandle window) override;
     void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
@@ -148,36 +132,26 @@ class QtWindowHost : public host::HostCommon {
     QMenu* QtMenuOf(MenuHandle menu);
     QMenuBar* QtMenuBarOf(WindowHandle window);
 
-    enum class Kind { Top, Dialog, Control };
-    struct Record;
+    // What the GUI thread keeps of a window, dialog or control (HostRecord.h).
+    struct Widgets;
 
   private:
     friend class detail::InputFilter;
     friend class DialogWidget;
     friend class GameWindow;
+    friend class QtHostView;
 
-    std::shared_ptr<Record> Find(WindowHandle window);
-    std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
-    WindowHandle NewHandle();
-    void Forget(WindowHandle window);
-    // Posts an input message for a window to its owning thread.
-    bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                   std::intptr_t lParam);
-    // The procedure call of a window or dialog (dialogs with their default handling).
-    std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
-                                std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id,
-                                std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t ControlMessage(const std::shared_ptr<Record>& control, std::uint32_t id,
-                                 std::uintptr_t wParam, std::intptr_t lParam);
+    // The widgets of a record (GUI thread only); an empty set once they are gone.
+    Widgets& Gui(WindowHandle window);
+    Widgets& Gui(const std::shared_ptr<Record>& record);
     // A message of the main thread's own windows, taken from the Qt event loop.
     void RouteOnGui(const Message& message);
     void DeliverMainThreadMessage(const Message& message);
     void DrainThreadMessages();
 
     // Dialogs.
-    std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,
-                                        bool modal);
+    // On the GUI thread: pumps Qt until the dialog ends; elsewhere the model's loop.
+    std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog) override;
     void BuildDialogWidgets(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
                             const std::vector<std::shared_ptr<Record>>& controls);
     QWidget* MakeDialogWidget(const std::shared_ptr<Record>& dialog, const DialogTemplate& t,
@@ -185,8 +159,13 @@ class QtWindowHost : public host::HostCommon {
     // A control's place, font fit, focus, picture and the messages its widget posts.
     void WireControl(const std::shared_ptr<Record>& dialog, const std::shared_ptr<Record>& control,
                      const ControlTemplate& c, QWidget* widget, const Rect& g);
-    void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
-    FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
+    // The questions no answer given in advance took (QtHostBoxes.cpp, QtHostShell.cpp): a
+    // QMessageBox or QFileDialog opened with open(), answering when it closes; the chosen path
+    // (empty for a cancel); QDesktopServices on the GUI thread.
+    int ShowBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                std::uint32_t style);
+    std::string AskFile(const FileDialogRequest& request, bool save);
+    bool OpenWithDesktop(const std::string& target);
 
     // GUI side of windows and menus.
     void ApplyShow(const std::shared_ptr<Record>& record, int command);
@@ -208,17 +187,15 @@ class QtWindowHost : public host::HostCommon {
     void RaiseOwned(const std::shared_ptr<Record>& owner);
     void Raise(const std::shared_ptr<Record>& record, bool activate);
     void SyncMenu(MenuHandle menu);
-    void MenuChanged(MenuHandle menu);
     void OnMenuAboutToShow(MenuHandle menu);
     int MenuBarHeight(WindowHandle window, int clientWidth);
     QWidget* ClientWidget(const std::shared_ptr<Record>& record);
-    void DestroyWidgets(const std::shared_ptr<Record>& record);
-    void ForgetWindow(const std::shared_ptr<Record>& record);
+    void DestroyWidgets(WindowHandle window);
     void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
     void SetTextOnGui(const std::shared_ptr<Record>& record, const QString& text);
-    QString TextOnGui(const std::shared_ptr<Record>& record);
     void SetCheckOnGui(const std::shared_ptr<Record>& record, bool checked);
-    bool CheckedOnGui(const std::shared_ptr<Record>& record);
+    // Shows what the model holds of a control (its text and check state).
+    void ShowControlState(const std::shared_ptr<Record>& control);
     void InstallInputFilter();
     void RemoveInputFilter();
 
@@ -232,18 +209,17 @@ class QtWindowHost : public host::HostCommon {
     bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
     Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
 
-    const ThreadId mainThread_;
-    std::mutex mutex_;  // guards the tables below (never held while a procedure runs)
-    std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows_;
-    std::map<std::string, WindowClass> classes_;
-    WindowHandle nextHandle_ = 0x10000;
+    QtHostView view_;
+    std::mutex threadMutex_;  // guards the main thread's handler, its messages and guiError_
     std::function<void(const Message&)> threadHandler_;
     std::vector<Message> pendingThreadMessages_;
     std::uint64_t handlerGeneration_ = 0;
     std::exception_ptr guiError_;  // raised by a procedure run from the Qt event loop
-    CursorHandle cursor_ = 0;
 
     // GUI thread only.
+    std::unordered_map<WindowHandle, std::unique_ptr<Widgets>> gui_;
+    std::unique_ptr<Widgets> gone_;  // what Gui() answers for a record without widgets
+    bool showingState_ = false;      // a control's widget is being given the model's state
     std::unordered_map<MenuHandle, QPointer<QMenu>> qmenus_;
     WindowHandle menuTarget_ = kNoWindow;
     std::unordered_map<WindowHandle, std::vector<QMetaObject::Connection>> barConnections_;
