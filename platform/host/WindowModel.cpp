@@ -443,15 +443,14 @@ void WindowModel::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std::
     PostInput(r->handle, WM_MOVE, 0, MakeLParam(x, y));
 }
 
-bool WindowModel::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
-                               std::int32_t y, std::int32_t cx, std::int32_t cy,
-                               std::uint32_t flags) {
-    auto r = Find(window);
-    if (!r) return false;
-    WindowPos pos{window, insertAfter, x, y, cx, cy, flags};
+WindowPos WindowModel::ProposedPosition(const std::shared_ptr<Record>& r, WindowHandle insertAfter,
+                                        std::int32_t x, std::int32_t y, std::int32_t cx,
+                                        std::int32_t cy, std::uint32_t flags,
+                                        bool* topmostChanged) {
+    WindowPos pos{r->handle, insertAfter, x, y, cx, cy, flags};
     if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
         r->kind != Kind::Control && r->owner == CurrentThreadId()) {
-        const Rect current = GetWindowRect(window);
+        const Rect current = GetWindowRect(r->handle);
         if (flags & SWP_NOMOVE) {
             pos.x = current.left;
             pos.y = current.top;
@@ -462,10 +461,22 @@ bool WindowModel::SetWindowPos(WindowHandle window, WindowHandle insertAfter, st
         }
         CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
     }
+    *topmostChanged = false;
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
         r->topmost = insertAfter == HWND_TOPMOST;
-        view_.StyleChanged(window);
+        *topmostChanged = true;
     }
+    return pos;
+}
+
+bool WindowModel::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
+                               std::int32_t y, std::int32_t cx, std::int32_t cy,
+                               std::uint32_t flags) {
+    auto r = Find(window);
+    if (!r) return false;
+    bool topmostChanged = false;
+    const WindowPos pos = ProposedPosition(r, insertAfter, x, y, cx, cy, flags, &topmostChanged);
+    if (topmostChanged) view_.StyleChanged(window);
     if (!(pos.flags & SWP_NOSIZE)) {
         Rect frame;
         {

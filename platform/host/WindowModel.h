@@ -193,6 +193,12 @@ class WindowModel : public HostCommon {
                    std::intptr_t lParam);
     std::intptr_t CallProcedure(const std::shared_ptr<Record>& record, std::uint32_t id,
                                 std::uintptr_t wParam, std::intptr_t lParam);
+    // The place a SetWindowPos call asks for, once the procedure has seen it as
+    // WM_WINDOWPOSCHANGING (on the owning thread, for windows and dialogs); the stays-on-top
+    // state is taken from insertAfter into the record, *topmostChanged telling whether it was.
+    WindowPos ProposedPosition(const std::shared_ptr<Record>& record, WindowHandle insertAfter,
+                               std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
+                               std::uint32_t flags, bool* topmostChanged);
     // The nested loop of a modal dialog on the calling thread, until it ends; its result.
     virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     // What a backend's own control widget now shows, taken into its record without telling the

@@ -433,24 +433,9 @@ bool QtWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfter, s
                                 std::uint32_t flags) {
     auto r = Find(window);
     if (!r) return false;
-    WindowPos pos{window, insertAfter, x, y, cx, cy, flags};
-    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
-        r->kind != Kind::Control && r->owner == CurrentThreadId()) {
-        const Rect current = GetWindowRect(window);
-        if (flags & SWP_NOMOVE) {
-            pos.x = current.left;
-            pos.y = current.top;
-        }
-        if (flags & SWP_NOSIZE) {
-            pos.cx = current.right - current.left;
-            pos.cy = current.bottom - current.top;
-        }
-        CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
-    }
-    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
-        r->topmost = insertAfter == HWND_TOPMOST;
-        PostToGui([this, r] { ApplyWindowFlags(r); });
-    }
+    bool topmostChanged = false;
+    const WindowPos pos = ProposedPosition(r, insertAfter, x, y, cx, cy, flags, &topmostChanged);
+    if (topmostChanged) PostToGui([this, r] { ApplyWindowFlags(r); });
     if (!(pos.flags & SWP_NOMOVE)) MoveTo(r, pos.x, pos.y);
     if (!(pos.flags & SWP_NOSIZE)) {
         const int w = pos.cx, h = pos.cy;
