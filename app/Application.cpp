@@ -1,5 +1,6 @@
-// The application's entry and main thread: installation, the first game and the game table's
-// loop over the main thread's messages.
+// The application's main thread: installation, the first game and the game table's loop over
+// the main thread's messages. Which backend runs it is chosen by the program's start
+// (WindowStart.cpp, or NoWindowStart.cpp in a build without the Qt backend).
 #include "app/Application.h"
 
 #include <algorithm>
@@ -20,12 +21,6 @@
 #include "platform/WindowHost.h"
 #include "resources/Ids.h"
 #include "surface/PixelSurface.h"
-
-#if KIVO_GAME_WINDOW
-#include "platform/qt/QtApplication.h"
-#include "platform/qt/QtDisplay.h"
-#include "platform/qt/QtSettings.h"
-#endif
 
 namespace kivo {
 
@@ -195,67 +190,5 @@ int RunMainThread(int argc, const char* const* argv, const MainThreadLoop& loop)
 bool GamesLeftRunning() {
     return LeftRunning();
 }
-
-#if KIVO_GAME_WINDOW
-
-namespace {
-
-// Without any display to show windows on, the GUI side cannot start.
-bool DisplayReachable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-int RunApplication(int argc, char** argv) {
-    if (!DisplayReachable()) {
-        std::fprintf(stderr,
-                     "kivo: no display to open the game window on.\n"
-                     "Run a game without a window with: kivo --headless (see kivo --help)\n");
-        return 2;
-    }
-    platform::qt::Application gui(argc, argv);
-    platform::qt::QtDisplayDriver display;
-    platform::InstallDisplay(&display);
-    platform::QtSettingsStore settings;
-    platform::InstallSettings(&settings);
-    MainThreadLoop loop;
-    loop.mainThread = gui.MainThread();
-    loop.run = [&gui](std::function<void(const platform::Message&)> handler) {
-        return gui.Run(std::move(handler));
-    };
-    const int code = RunMainThread(argc, argv, loop);
-    // A game thread that would not end may still use the GUI side: the process ends here.
-    if (GamesLeftRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    platform::InstallSettings(nullptr);
-    platform::InstallDisplay(nullptr);
-    return code;
-}
-
-bool GameWindowAvailable() {
-    return true;
-}
-
-#else
-
-int RunApplication(int, char**) {
-    std::fprintf(stderr,
-                 "kivo: the game window is not available in this build.\n"
-                 "Run a game without a window with: kivo --headless (see kivo --help)\n");
-    return 2;
-}
-
-bool GameWindowAvailable() {
-    return false;
-}
-
-#endif
 
 }  // namespace kivo
