@@ -164,20 +164,25 @@ std::intptr_t WindowModel::DispatchMessage(const Message& m) {
     auto r = Find(m.window);
     if (!r) return 0;
     if (m.id == kUserMovedMsg) {
-        // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and go where it says.
-        const Rect current = GetWindowRect(m.window);
-        WindowPos pos{m.window,
-                      kNoWindow,
-                      LoSigned(m.lParam),
-                      HiSigned(m.lParam),
-                      current.right - current.left,
-                      current.bottom - current.top,
-                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
-        CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
+        // A move by the user: go where the procedure says.
+        const WindowPos pos = UserMoveProposal(r, m.lParam);
         MoveTo(r, pos.x, pos.y);
         return 0;
     }
     return CallProcedure(r, m.id, m.wParam, m.lParam);
+}
+
+WindowPos WindowModel::UserMoveProposal(const std::shared_ptr<Record>& r, std::intptr_t lParam) {
+    const Rect current = GetWindowRect(r->handle);
+    WindowPos pos{r->handle,
+                  kNoWindow,
+                  LoSigned(lParam),
+                  HiSigned(lParam),
+                  current.right - current.left,
+                  current.bottom - current.top,
+                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
+    CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
+    return pos;
 }
 
 std::intptr_t WindowModel::DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t,

@@ -199,6 +199,9 @@ class WindowModel : public HostCommon {
     WindowPos ProposedPosition(const std::shared_ptr<Record>& record, WindowHandle insertAfter,
                                std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
                                std::uint32_t flags, bool* topmostChanged);
+    // The place a move by the user to (x, y) = lParam halves ends at, once the procedure has
+    // seen it as WM_WINDOWPOSCHANGING (the window keeps its size).
+    WindowPos UserMoveProposal(const std::shared_ptr<Record>& record, std::intptr_t lParam);
     // The nested loop of a modal dialog on the calling thread, until it ends; its result.
     virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     // What a backend's own control widget now shows, taken into its record without telling the

@@ -150,16 +150,8 @@ std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
     if (!r) return 0;
     if (m.id == kUserMovedMsg) {
         // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and apply what it says.
-        const Rect current = GetWindowRect(m.window);
-        WindowPos pos{m.window,
-                      kNoWindow,
-                      LoSigned(m.lParam),
-                      HiSigned(m.lParam),
-                      current.right - current.left,
-                      current.bottom - current.top,
-                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
-        const std::int32_t x = pos.x, y = pos.y;
-        CallProcedure(r, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<std::intptr_t>(&pos));
+        const std::int32_t x = LoSigned(m.lParam), y = HiSigned(m.lParam);
+        const WindowPos pos = UserMoveProposal(r, m.lParam);
         // A move the window manager made stands unless the procedure changed it; a move only
         // proposed by a drag of the window's own caption is made here.
         if (m.wParam == kProposedMove || pos.x != x || pos.y != y) MoveTo(r, pos.x, pos.y);
