@@ -1,13 +1,16 @@
-// Pieces of the window tests that need no host: a temporary current directory, and a
-// playfield of its own on the memory display for what the tool protocol paints.
+// Pieces of the window tests that need no host: a temporary current directory, a file's bytes,
+// and a playfield of its own on the memory display for what the tool protocol paints.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -39,6 +42,12 @@ class CurrentDirectory {
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string Bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // A set of surface pixels.
 using PixelSet = std::set<std::pair<int, int>>;

@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The molecule count a game file stores (after "MOLS").
 std::uint32_t StoredCount(const fs::path& path) {
     const std::string bytes = Bytes(path);

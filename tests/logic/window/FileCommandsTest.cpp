@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A game file with the given molecule count, made as a game thread makes a new game. No game
 // may be starting while it runs (it installs the memory display for a moment).
 void WriteGameFile(const fs::path& path, std::uint32_t molecules) {

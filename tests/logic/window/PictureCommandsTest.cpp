@@ -10,11 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<platform::AutoAnswers::Asked> SaveDialogs() {
     std::vector<platform::AutoAnswers::Asked> found;
     for (const auto& asked : RunHost().Answers().History())

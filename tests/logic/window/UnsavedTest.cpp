@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kYesNoCancel = 0x3;
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A game file of count molecules on a playfield of the given size. No game may be starting
 // while it runs (it installs the memory display for a moment).
 void WriteGameFile(const fs::path& path, std::uint32_t count, std::uint32_t width = 640,
