@@ -71,12 +71,14 @@ class MemoryWindowDc final : public DrawingContext {
 }  // namespace
 
 void MemoryView::ResizeLocked(WindowHandle window, Rect frame) {
-    Picture& p = pictures_[window];
+    MemoryPicture& p = pictures_[window];
     const std::int32_t w = std::max(0, frame.right - frame.left);
     const std::int32_t h = std::max(0, frame.bottom - frame.top);
     if (p.width == w && p.height == h) return;
+    // The picture starts anew at its new size: no frame of it is shown yet.
     p.width = w;
     p.height = h;
+    p.frames = 0;
     p.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
 }
 
@@ -121,8 +123,11 @@ DrawingContext* MemoryView::WindowDc(WindowHandle window) {
     return new MemoryWindowDc(*this, window);
 }
 
-void MemoryView::ReleaseWindowDc(WindowHandle, DrawingContext* dc) {
+void MemoryView::ReleaseWindowDc(WindowHandle window, DrawingContext* dc) {
     delete dc;
+    std::lock_guard lock(mutex_);
+    auto it = pictures_.find(window);
+    if (it != pictures_.end()) ++it->second.frames;
 }
 
 DialogBaseUnits MemoryView::BaseUnits(const DialogTemplate&) {
@@ -146,7 +151,7 @@ Colour MemoryView::PixelAt(WindowHandle window, std::int32_t x, std::int32_t y) 
     std::lock_guard lock(mutex_);
     auto it = pictures_.find(window);
     if (it == pictures_.end()) return CLR_INVALID;
-    const Picture& p = it->second;
+    const MemoryPicture& p = it->second;
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return CLR_INVALID;
     return p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) +
                     static_cast<std::size_t>(x)];
@@ -158,12 +163,24 @@ bool MemoryView::Store(WindowHandle window, std::int32_t x, std::int32_t y, std:
     std::lock_guard lock(mutex_);
     auto it = pictures_.find(window);
     if (it == pictures_.end()) return false;
-    Picture& p = it->second;
+    MemoryPicture& p = it->second;
     for (std::int32_t dy = std::max(0, -y); dy < h && y + dy < p.height; ++dy)
         for (std::int32_t dx = std::max(0, -x); dx < w && x + dx < p.width; ++dx)
             p.pixels[static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(p.width) +
                      static_cast<std::size_t>(x + dx)] = at(dx, dy);
     return true;
+}
+
+MemoryPicture MemoryView::PictureOf(WindowHandle window) {
+    std::lock_guard lock(mutex_);
+    auto it = pictures_.find(window);
+    return it == pictures_.end() ? MemoryPicture{} : it->second;
+}
+
+std::uint64_t MemoryView::FramesShown(WindowHandle window) {
+    std::lock_guard lock(mutex_);
+    auto it = pictures_.find(window);
+    return it == pictures_.end() ? 0 : it->second.frames;
 }
 
 std::vector<MemoryView::Question> MemoryView::Questions() {
@@ -181,6 +198,27 @@ void MemoryView::ClearQuestions() {
 MemoryWindowHost::MemoryWindowHost(const ResourceTables& tables, int screenWidth, int screenHeight)
     : detail::MemoryViewHolder(screenWidth, screenHeight), host::WindowModel(view) {
     SetResources(tables);
+}
+
+bool MemoryWindowHost::ShowWindow(WindowHandle window, int command) {
+    const bool was = WindowModel::ShowWindow(window, command);
+    if (command != SW_HIDE) InvalidateRect(window, nullptr, false);
+    return was;
+}
+
+bool MemoryWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
+                                    std::int32_t y, std::int32_t cx, std::int32_t cy,
+                                    std::uint32_t flags) {
+    if (!WindowModel::SetWindowPos(window, insertAfter, x, y, cx, cy, flags)) return false;
+    // A frame on its way while the window moved lands where the window was: painted again.
+    if (IsVisible(window)) InvalidateRect(window, nullptr, false);
+    return true;
+}
+
+bool MemoryWindowHost::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) {
+    const bool moved = WindowModel::MoveWindow(window, x, y);
+    if (moved && IsVisible(window)) InvalidateRect(window, nullptr, false);
+    return moved;
 }
 
 bool MemoryWindowHost::PressKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers) {

@@ -2,6 +2,8 @@
 // exist as records, messages are delivered by the model, what a window's drawing context
 // receives lands in a picture in memory, and boxes, file dialogs and modal dialogs take the
 // answers given in advance (an unanswered box gets the answer of closing it, and is recorded).
+// As a windowing system does, it asks a window that is shown, moved or resized to paint itself
+// (WM_PAINT), and it counts the frames presented into each window at its current size.
 // Tests drive it with the user's input calls of the model and the helpers below. Chosen
 // explicitly (tests, the headless runner); no other backend falls back to it.
 #pragma once
@@ -15,6 +17,15 @@
 #include "platform/host/WindowModel.h"
 
 namespace kivo::platform {
+
+// A window's picture as it was at one moment: its client size, its pixels (0x00BBGGRR, row by
+// row) and how many frames have been presented into it at this size.
+struct MemoryPicture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::uint64_t frames = 0;
+    std::vector<Colour> pixels;
+};
 
 namespace detail {
 
@@ -46,6 +57,10 @@ class MemoryView final : public host::HostView {
 
     // The colour (0x00BBGGRR) at a client point of a window's picture; CLR_INVALID outside.
     Colour PixelAt(WindowHandle window, std::int32_t x, std::int32_t y);
+    // The whole picture, taken under one lock; an empty one for a window without a picture.
+    MemoryPicture PictureOf(WindowHandle window);
+    // Every release of a window's drawing context ends a frame; a new size starts the count anew.
+    std::uint64_t FramesShown(WindowHandle window);
     // Stores a copy into the window's picture (clipped); false when the window has none.
     bool Store(WindowHandle window, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                const std::function<Colour(std::int32_t, std::int32_t)>& at);
@@ -53,16 +68,11 @@ class MemoryView final : public host::HostView {
     void ClearQuestions();
 
   private:
-    struct Picture {
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        std::vector<Colour> pixels;
-    };
     void ResizeLocked(WindowHandle window, Rect frame);
 
     const struct { int width, height; } screen_;
     std::mutex mutex_;
-    std::map<WindowHandle, Picture> pictures_;
+    std::map<WindowHandle, MemoryPicture> pictures_;
     std::vector<Question> questions_;
 };
 
@@ -81,6 +91,12 @@ class MemoryWindowHost : private detail::MemoryViewHolder, public host::WindowMo
     // On the main thread. A screen of the given size; the tables are the program's resources.
     explicit MemoryWindowHost(const ResourceTables& tables = {}, int screenWidth = 1920,
                               int screenHeight = 1080);
+
+    // ---- What a windowing system adds: a window shown, moved or resized is painted again ----
+    bool ShowWindow(WindowHandle window, int command) override;
+    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
+                      std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
+    bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
     // ---- Input as a user gives it (any thread) ----
     bool ClickControl(WindowHandle dialog, int id) { return UserClick(GetDlgItem(dialog, id)); }
@@ -102,6 +118,9 @@ class MemoryWindowHost : private detail::MemoryViewHolder, public host::WindowMo
     Colour PixelAt(WindowHandle window, std::int32_t x, std::int32_t y) {
         return view.PixelAt(window, x, y);
     }
+    MemoryPicture PictureOf(WindowHandle window) { return view.PictureOf(window); }
+    // The frames presented into a window at its current size.
+    std::uint64_t FramesShown(WindowHandle window) { return view.FramesShown(window); }
     // Boxes, file dialogs and shell opens that no answer given in advance took, in order.
     std::vector<Question> Unanswered() { return view.Questions(); }
     void ClearUnanswered() { view.ClearQuestions(); }

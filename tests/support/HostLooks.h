@@ -76,5 +76,7 @@ bool DropFiles(platform::WindowHandle window, const std::vector<std::string>& pa
 // Runs act once, on a thread of its own, as soon as a window with this title shows: also while
 // the main thread is inside a modal dialog's loop.
 void OnceShown(const std::string& title, std::function<void(platform::WindowHandle)> act);
+// Waits for the helpers OnceShown started to end; the run calls it after the last test.
+void FinishHostLooks();
 
 }  // namespace kivo::test

@@ -1,7 +1,8 @@
 // The run of a test program on the window host its main chose: the host, display driver and
 // in-memory settings installed for the whole run, and the main thread's messages served while a
-// test waits. Each host's side lives in a source of its own; a program links exactly one of
-// them, so the choice is explicit and nothing falls back to another host.
+// test waits. What does not depend on the host is in HostRun.cpp; each host's side lives in a
+// source of its own (MemoryHostRun.cpp, QtHostRun.cpp), and a program links exactly one of them,
+// so the choice is explicit and nothing falls back to another host.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/DisplayDriver.h"
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "platform/WindowHost.h"
@@ -46,5 +48,19 @@ struct LogicRun {
 // The main of a logic-test program: a private runtime directory and home, the chosen host,
 // display and settings installed, the classes registered, then every test.
 int RunLogicTests(int argc, char** argv, const LogicRun& run);
+
+// ---- Each host's side of the run ----
+// What the host needs of the environment, set before anything else (root: the run's directory).
+void PrepareHostEnvironment(const LogicRun& run, const std::string& root);
+// Makes the host and the display driver, runs every test between InstallRun and UninstallRun,
+// and takes them down again; the tests' result.
+int RunOnHost(int& argc, char** argv, const LogicRun& run);
+
+// ---- Shared by both sides (HostRun.cpp) ----
+// Installs the host, the display and fresh settings for the whole run, drops the main thread's
+// messages and registers the run's classes.
+void InstallRun(platform::WindowHost& host, platform::ThreadId mainThread,
+                platform::DisplayDriver& display, const LogicRun& run);
+void UninstallRun();
 
 }  // namespace kivo::test

@@ -3,21 +3,19 @@
 // user's input calls of the host's model.
 #include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/memory/MemoryWindowHost.h"
 #include "tests/support/HostLooks.h"
 #include "tests/support/HostRun.h"
-#include "tests/support/MemoryHostSide.h"
 
 namespace kivo::test {
 namespace {
 
 platform::MemoryWindowHost& Memory() {
-    return TheMemoryHost();
+    return static_cast<platform::MemoryWindowHost&>(RunHost());
 }
 
 // The helpers waiting for a window to show, and whether the run asks them to stop.
@@ -32,60 +30,23 @@ std::atomic<bool>& StopWatching() {
 
 }  // namespace
 
-// The picture last read of each window, with the frame count and size it was read at: reading
-// a window's memory pixel by pixel is slow, and a window whose count has not moved since shows
-// the same picture.
-struct ReadPicture {
-    std::uint64_t frames = 0;
-    int width = 0;
-    int height = 0;
-    Picture picture;
-};
-std::mutex& ReadMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::map<platform::WindowHandle, ReadPicture>& ReadPictures() {
-    static std::map<platform::WindowHandle, ReadPicture> pictures;
-    return pictures;
-}
-
 Picture LatestPicture(platform::WindowHandle window) {
     Picture picture;
-    auto& host = Memory();
+    if (!Memory().IsWindow(window)) return picture;
+    const platform::MemoryPicture shot = Memory().PictureOf(window);
     // Nothing has been presented into a window before its first frame.
-    const std::uint64_t frames = TheMemoryHost().FramesShown(window);
-    if (!host.IsWindow(window) || frames == 0) return picture;
-    const platform::Rect client = host.GetClientRect(window);
-    const int w = client.right - client.left, h = client.bottom - client.top;
-    if (w <= 0 || h <= 0 || host.PixelAt(window, 0, 0) == platform::CLR_INVALID) return picture;
-    {
-        std::lock_guard lock(ReadMutex());
-        auto it = ReadPictures().find(window);
-        if (it != ReadPictures().end() && it->second.frames == frames && it->second.width == w &&
-            it->second.height == h)
-            return it->second.picture;
-    }
-    picture.w = w;
-    picture.h = h;
-    picture.pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const platform::Colour c = host.PixelAt(window, x, y);
-            picture.pixels.push_back(std::uint32_t{platform::RedOf(c)} << 16 |
-                                     std::uint32_t{platform::GreenOf(c)} << 8 |
-                                     platform::BlueOf(c));
-        }
-    // Kept only when no frame came while it was read.
-    if (TheMemoryHost().FramesShown(window) == frames) {
-        std::lock_guard lock(ReadMutex());
-        ReadPictures()[window] = ReadPicture{frames, w, h, picture};
-    }
+    if (shot.frames == 0 || shot.width <= 0 || shot.height <= 0) return picture;
+    picture.w = shot.width;
+    picture.h = shot.height;
+    picture.pixels.reserve(shot.pixels.size());
+    for (const platform::Colour c : shot.pixels)
+        picture.pixels.push_back(std::uint32_t{platform::RedOf(c)} << 16 |
+                                 std::uint32_t{platform::GreenOf(c)} << 8 | platform::BlueOf(c));
     return picture;
 }
 
 std::uint64_t FramesShown(platform::WindowHandle window) {
-    return TheMemoryHost().FramesShown(window);
+    return Memory().FramesShown(window);
 }
 
 bool WindowShown(platform::WindowHandle window) {
