@@ -15,16 +15,16 @@
 namespace kivo::test {
 namespace {
 
-const QString kCaption = QStringLiteral("Set Number of Molecules ...");
+const std::string kCaption = "Set Number of Molecules ...";
 constexpr int kChangeCountCommand = command::kChangeMoleculeCount;
 constexpr const char* kInvalidText =
     "Invalid specified molecules number (must be positive and less than 100,000). Please reenter";
 
 QLineEdit* Edit(const DialogView& d) {
-    return qobject_cast<QLineEdit*>(d.Control(control::count::kNumberEdit));
+    return qobject_cast<QLineEdit*>(Widget(d, control::count::kNumberEdit));
 }
 QAbstractButton* Button(const DialogView& d, int id) {
-    return qobject_cast<QAbstractButton*>(d.Control(id));
+    return qobject_cast<QAbstractButton*>(Widget(d, id));
 }
 
 class CountDialogTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Types.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/Picture.h"
 
 namespace kivo::test {
@@ -23,8 +24,8 @@ std::uint64_t FramesShown(platform::WindowHandle window);
 // Whether a window is showing.
 bool WindowShown(platform::WindowHandle window);
 
-// Visible top-level windows (dialogs included) with this title.
-platform::WindowHandle VisibleWindowTitled(const std::string& title);
+// How many visible top-level windows (dialogs included) have this title (VisibleWindowTitled,
+// in HostRun.h, finds the newest).
 int VisibleWindowsTitled(const std::string& title);
 
 // The screen rectangle the pointer is kept in, if any.
@@ -47,8 +48,6 @@ bool PressKeyIn(platform::WindowHandle dialog, int control, std::uint32_t vk);
 bool ClickControlAt(platform::WindowHandle dialog, int control, platform::Point at);
 // The control's size on the screen.
 platform::Point ControlSize(platform::WindowHandle dialog, int control);
-// The player closes a window (a dialog's close box).
-bool CloseByPlayer(platform::WindowHandle window);
 // The text shown while the pointer rests on a window or control.
 std::string ToolTipOf(platform::WindowHandle window);
 

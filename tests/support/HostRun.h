@@ -34,6 +34,12 @@ void PumpFor(int ms);
 // Waits until the host has carried out what game threads asked of it before now.
 bool HostCatchUp();
 
+// The newest visible top-level window (dialogs included) with this title, as the player sees it,
+// or kNoWindow.
+platform::WindowHandle VisibleWindowTitled(const std::string& title);
+// The player closes a window (a dialog's close box).
+bool CloseByPlayer(platform::WindowHandle window);
+
 // The temporary home of the run (under its runtime directory).
 std::string& HomeRoot();
 

@@ -48,6 +48,20 @@ bool HostCatchUp() {
     return PumpUntil([ran] { return ran->load(); });
 }
 
+platform::WindowHandle VisibleWindowTitled(const std::string& title) {
+    const QString wanted = QString::fromStdString(title);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == wanted) return Qt().HandleOf(w);
+    return platform::kNoWindow;
+}
+
+bool CloseByPlayer(platform::WindowHandle window) {
+    QWidget* w = Qt().WidgetOf(window);
+    if (!w) return false;
+    w->close();
+    return true;
+}
+
 void PrepareHostEnvironment(const LogicRun& run, const std::string& root) {
     if (std::getenv("QT_QPA_PLATFORM")) return;
     std::string platform = "offscreen";

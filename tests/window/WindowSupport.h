@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -48,9 +47,7 @@ namespace kivo::test {
 
 // Runs the GUI thread's posted calls made so far (what game threads posted before now).
 inline bool GuiCatchUp() {
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    if (!platform::qt::PostToGui([ran] { ran->store(true); })) return false;
-    return PumpUntil([ran] { return ran->load(); });
+    return HostCatchUp();
 }
 
 inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {

@@ -2,10 +2,7 @@
 // player takes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <optional>
-#include <thread>
 
 #include "DialogTestSupport.h"
 #include "game/Game.h"
@@ -13,40 +10,6 @@
 
 namespace kivo::test {
 namespace {
-
-const std::string kCaption = "About Kivo ...";
-
-// The About box shown modally by another thread, the way the game window shows it.
-class ModalAbout {
-  public:
-    ModalAbout() {
-        thread_ = std::thread([this] {
-            platform::MessageQueue::Current();
-            result_ = platform::Host().DialogBoxParam(resource::kAboutDialog, platform::kNoWindow,
-                                                      &Game::AboutDialogProc, 0);
-            done_ = true;
-        });
-        dialog = WaitForDialog(kCaption);
-    }
-    ~ModalAbout() {
-        if (!done_ && dialog) CloseByPlayer(dialog.handle);
-        PumpUntil([this] { return done_.load(); }, 5000);
-        if (thread_.joinable()) thread_.join();
-        WaitForDialogGone(kCaption, 5000);
-    }
-    // The value the dialog ended with, once it has.
-    std::optional<std::intptr_t> Result() {
-        if (!PumpUntil([this] { return done_.load(); })) return std::nullopt;
-        return result_.load();
-    }
-
-    DialogView dialog;
-
-  private:
-    std::thread thread_;
-    std::atomic<bool> done_{false};
-    std::atomic<std::intptr_t> result_{-100};
-};
 
 struct WayOut {
     const char* name;
@@ -72,7 +35,7 @@ TEST(AboutBoxTest, EachWayOutEndsWithItsResult) {
         PumpFor(50);
         way.act(about.dialog);
         EXPECT_EQ(about.Result(), way.result);
-        EXPECT_TRUE(WaitForDialogGone(kCaption));
+        EXPECT_TRUE(WaitForDialogGone(ModalAbout::kCaption));
     }
 }
 
