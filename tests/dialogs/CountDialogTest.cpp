@@ -11,12 +11,12 @@
 
 #include "DialogTestSupport.h"
 #include "resources/Ids.h"
+#include "tests/support/CountDialogFixture.h"
 
 namespace kivo::test {
 namespace {
 
-const std::string kCaption = "Set Number of Molecules ...";
-constexpr int kChangeCountCommand = command::kChangeMoleculeCount;
+const std::string kCaption = kCountDialogCaption;
 constexpr const char* kInvalidText =
     "Invalid specified molecules number (must be positive and less than 100,000). Please reenter";
 
@@ -27,44 +27,19 @@ QAbstractButton* Button(const DialogView& d, int id) {
     return qobject_cast<QAbstractButton*>(Widget(d, id));
 }
 
-class CountDialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(game.Started()); }
-
-    DialogView Open() {
-        game.Command(kChangeCountCommand);
-        DialogView d = WaitForDialog(kCaption);
-        EXPECT_TRUE(d) << "the count dialog did not open";
-        return d;
+// The controls read from their widgets and clicked with the mouse.
+struct WidgetHand {
+    static std::string Text(const DialogView& d, int id) {
+        return qobject_cast<QLineEdit*>(Widget(d, id))->text().toStdString();
     }
-    // Opens the dialog, reads what it shows and cancels it.
-    struct Shown {
-        std::string count;
-        bool calibrating = false;
-        int kind = 0;  // the radio button checked
-    };
-    Shown OpenAndRead() {
-        DialogView d = Open();
-        Shown s;
-        if (!d) return s;
-        s.count = Edit(d)->text().toStdString();
-        s.calibrating = Button(d, control::count::kCalibrateBox)->isChecked();
-        for (int id : {control::count::kNormalRadio, control::count::kLightRadio,
-                       control::count::kMixedRadio})
-            if (Button(d, id)->isChecked()) s.kind = id;
-        QTest::mouseClick(Button(d, 2), Qt::LeftButton);
-        EXPECT_TRUE(WaitForDialogGone(kCaption));
-        return s;
+    static bool Checked(const DialogView& d, int id) { return Button(d, id)->isChecked(); }
+    static bool Enabled(const DialogView& d, int id) { return Widget(d, id)->isEnabled(); }
+    static void Click(const DialogView& d, int id) {
+        QTest::mouseClick(Button(d, id), Qt::LeftButton);
     }
-    // Unchecks "Choose value based on this system" and waits for the controls to be enabled.
-    void ChooseOwnNumber(const DialogView& d) {
-        if (Button(d, control::count::kCalibrateBox)->isChecked())
-            QTest::mouseClick(Button(d, control::count::kCalibrateBox), Qt::LeftButton);
-        ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
-    }
-
-    RunningGame game;
 };
+
+class CountDialogTest : public CountDialogFixture<WidgetHand> {};
 
 // The visible message box, or null.
 QMessageBox* ShownMessageBox() {

@@ -40,15 +40,11 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostDriving.h"
 #include "tests/support/ScratchPlayfield.h"
+#include "tests/support/TableGame.h"
 #include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
 namespace kivo::test {
-
-// Runs the GUI thread's posted calls made so far (what game threads posted before now).
-inline bool GuiCatchUp() {
-    return HostCatchUp();
-}
 
 inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
     if (!menu) return nullptr;
@@ -58,15 +54,9 @@ inline QAction* ActionWithText(QMenu* menu, const QString& prefix) {
 }
 
 // One running game in its window, driven through its widgets.
-class WindowGame {
+class WindowGame : public TableGame<WindowGame> {
   public:
     WindowGame() {
-        GuiHost().Answers().Clear();
-        run_ = std::make_unique<TableRun>();
-        run_->table.OpenGame(platform::SW_SHOWNORMAL, nullptr);
-        game = run_->table.At(0);
-        EXPECT_TRUE(game && PumpUntil([this] { return game->Started.load(); }));
-        EXPECT_TRUE(GuiCatchUp());
         EXPECT_TRUE(PumpUntil([this] {
             platform::qt::PictureWidget* p = Picture();
             return p && p->isVisible() && FramesShown() > 0 && ClientSize() == QSize(640, 480);
@@ -79,14 +69,6 @@ class WindowGame {
         }));
         EXPECT_TRUE(GuiCatchUp());
     }
-    ~WindowGame() {
-        GuiHost().ClipCursor(nullptr);
-        run_.reset();
-    }
-
-    TableRun& Run() { return *run_; }
-    bool Alive() const { return run_->table.At(0) == game && game->ThreadId.load() != 0; }
-
     platform::qt::PictureWidget* Picture() const {
         return game ? platform::qt::PictureFor(game->Window) : nullptr;
     }
@@ -143,13 +125,6 @@ class WindowGame {
         }
         Mouse(QEvent::MouseButtonRelease, points.back(), button, Qt::NoButton, mods);
     }
-    // Whether the game's cursor has come to a client position (where no lock holds it).
-    bool Reached(QPoint at) {
-        const int x = at.x() / game->Scale, y = at.y() / game->Scale;
-        return PumpUntil([&] {
-            return (game->LockX || game->CursorX == x) && (game->LockY || game->CursorY == y);
-        });
-    }
     void Key(QEvent::Type type, int key, bool repeat = false,
              Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* to = nullptr) {
         QWidget* target = to ? to : Picture();
@@ -168,19 +143,9 @@ class WindowGame {
         b->click();
     }
 
-    // Waits until the game has handled everything sent so far: a move without a button to a
-    // spare position is the last thing it takes (the cursor shows it where no lock holds).
-    bool Settle() {
-        static int spare = 0;
-        spare = (spare + 1) % 7;
-        const int x = 630 - spare, y = 470 - spare;
-        const int scale = game->Scale;
-        Mouse(QEvent::MouseMove, QPoint(x * scale, y * scale), Qt::NoButton, Qt::NoButton);
-        return PumpUntil([&] {
-                   return (game->LockX || game->CursorX == x) &&
-                          (game->LockY || game->CursorY == y);
-               }) &&
-               GuiCatchUp();
+    // The pointer moved without a button to a client position (TableGame::Settle).
+    void MoveTo(int x, int y) {
+        Mouse(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::NoButton);
     }
 
     // The menu bar's popup at index (0 File, 1 Edit ... 4 Help).
@@ -208,11 +173,6 @@ class WindowGame {
         a->trigger();
         menu->hide();
     }
-
-    Game* game = nullptr;
-
-  private:
-    std::unique_ptr<TableRun> run_;
 };
 
 }  // namespace kivo::test

@@ -8,11 +8,12 @@
 
 #include "DialogTestSupport.h"
 #include "resources/Ids.h"
+#include "tests/support/CountDialogFixture.h"
 
 namespace kivo::test {
 namespace {
 
-const std::string kCaption = "Set Number of Molecules ...";
+const std::string kCaption = kCountDialogCaption;
 constexpr int kChangeCountCommand = command::kChangeMoleculeCount;
 constexpr const char* kInvalidText =
     "Invalid specified molecules number (must be positive and less than 100,000). Please reenter";
@@ -24,41 +25,16 @@ ControlView Button(const DialogView& d, int id) {
     return d.Control(id);
 }
 
-class CountDialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override { ASSERT_TRUE(game.Started()); }
+// The controls read through the host's records and clicked as the host's model takes a click.
+struct ModelHand {
+    static std::string Text(const DialogView& d, int id) { return d.Control(id)->text(); }
+    static bool Checked(const DialogView& d, int id) { return d.Control(id)->isChecked(); }
+    static bool Enabled(const DialogView& d, int id) { return d.Control(id)->isEnabled(); }
+    static void Click(const DialogView& d, int id) { d.Control(id)->click(); }
+};
 
-    DialogView Open() {
-        game.Command(kChangeCountCommand);
-        DialogView d = WaitForDialog(kCaption);
-        EXPECT_TRUE(d) << "the count dialog did not open";
-        return d;
-    }
-    // Opens the dialog, reads what it shows and cancels it.
-    struct Shown {
-        std::string count;
-        bool calibrating = false;
-        int kind = 0;  // the radio button checked
-    };
-    Shown OpenAndRead() {
-        DialogView d = Open();
-        Shown s;
-        if (!d) return s;
-        s.count = Edit(d)->text();
-        s.calibrating = Button(d, control::count::kCalibrateBox)->isChecked();
-        for (int id : {control::count::kNormalRadio, control::count::kLightRadio,
-                       control::count::kMixedRadio})
-            if (Button(d, id)->isChecked()) s.kind = id;
-        Button(d, 2)->click();
-        EXPECT_TRUE(WaitForDialogGone(kCaption));
-        return s;
-    }
-    // Unchecks "Choose value based on this system" and waits for the controls to be enabled.
-    void ChooseOwnNumber(const DialogView& d) {
-        if (Button(d, control::count::kCalibrateBox)->isChecked())
-            Button(d, control::count::kCalibrateBox)->click();
-        ASSERT_TRUE(PumpUntil([&] { return Edit(d)->isEnabled(); }));
-    }
+class CountDialogTest : public CountDialogFixture<ModelHand> {
+  protected:
     // Sets the number through OK; the dialog closes when it is accepted.
     void SetCount(const std::string& number, int kind = control::count::kMixedRadio) {
         DialogView d = Open();

@@ -34,6 +34,7 @@
 #include "tests/support/HostLooks.h"
 #include "tests/support/HostRun.h"
 #include "tests/support/ScratchPlayfield.h"
+#include "tests/support/TableGame.h"
 #include "tests/support/TableRun.h"
 #include "tools/ToolDriver.h"
 
@@ -53,11 +54,6 @@ enum Buttons : unsigned { NoButton = 0, LeftButton = 1, RightButton = 2, MiddleB
 enum Mods : unsigned { NoMods = 0, Shift = 1, Ctrl = 2, Alt = 4 };
 enum class MouseAct { Press, Move, Release };
 enum class KeyAct { Down, Up };
-
-// Waits until the host has carried out what game threads asked of it before now.
-inline bool GuiCatchUp() {
-    return HostCatchUp();
-}
 
 // The white pixels of a picture inside the playfield's frame, one per surface pixel (a
 // double-size picture is sampled at every second pixel).
@@ -144,15 +140,9 @@ inline MenuItemView ActionWithText(const MenuView& menu, const std::string& pref
 }
 
 // One running game in its window, driven as the host delivers the player's input.
-class WindowGame {
+class WindowGame : public TableGame<WindowGame> {
   public:
     WindowGame() {
-        RunHost().Answers().Clear();
-        run_ = std::make_unique<TableRun>();
-        run_->table.OpenGame(platform::SW_SHOWNORMAL, nullptr);
-        game = run_->table.At(0);
-        EXPECT_TRUE(game && PumpUntil([this] { return game->Started.load(); }));
-        EXPECT_TRUE(GuiCatchUp());
         EXPECT_TRUE(PumpUntil([this] {
             return FramesShown() > 0 && ClientSize() == PictureSize{640, 480};
         }));
@@ -164,14 +154,6 @@ class WindowGame {
         }));
         EXPECT_TRUE(GuiCatchUp());
     }
-    ~WindowGame() {
-        RunHost().ClipCursor(nullptr);
-        run_.reset();
-    }
-
-    TableRun& Run() { return *run_; }
-    bool Alive() const { return run_->table.At(0) == game && game->ThreadId.load() != 0; }
-
     ControlView Control(int id) const { return ControlView(game->Toolbox, id); }
     ControlView Button(int id) const { return Control(id); }
     ControlView SizeBox() const { return Control(control::toolbox::kSizeBox); }
@@ -217,13 +199,6 @@ class WindowGame {
         }
         Mouse(MouseAct::Release, points.back(), button, NoButton, mods);
     }
-    // Whether the game's cursor has come to a client position (where no lock holds it).
-    bool Reached(Spot at) {
-        const int x = at.x() / game->Scale, y = at.y() / game->Scale;
-        return PumpUntil([&] {
-            return (game->LockX || game->CursorX == x) && (game->LockY || game->CursorY == y);
-        });
-    }
     // A key going down or up in the game window (or in a toolbox control), as the host delivers
     // it: a key of the accelerator table becomes its command for the window it was pressed in.
     void Key(KeyAct type, std::uint32_t vk, bool repeat = false, unsigned mods = NoMods,
@@ -247,20 +222,8 @@ class WindowGame {
         Button(id)->click();
     }
 
-    // Waits until the game has handled everything sent so far: a move without a button to a
-    // spare position is the last thing it takes (the cursor shows it where no lock holds).
-    bool Settle() {
-        static int spare = 0;
-        spare = (spare + 1) % 7;
-        const int x = 630 - spare, y = 470 - spare;
-        const int scale = game->Scale;
-        Mouse(MouseAct::Move, Spot{x * scale, y * scale}, NoButton, NoButton);
-        return PumpUntil([&] {
-                   return (game->LockX || game->CursorX == x) &&
-                          (game->LockY || game->CursorY == y);
-               }) &&
-               GuiCatchUp();
-    }
+    // The pointer moved without a button to a client position (TableGame::Settle).
+    void MoveTo(int x, int y) { Mouse(MouseAct::Move, Spot{x, y}, NoButton, NoButton); }
 
     // The menu bar's popup at index (0 File, 1 Edit ... 4 Help).
     MenuView Popup(int index) const {
@@ -280,11 +243,6 @@ class WindowGame {
         a->trigger();
         menu->hide();
     }
-
-    Game* game = nullptr;
-
-  private:
-    std::unique_ptr<TableRun> run_;
 };
 
 }  // namespace kivo::test
