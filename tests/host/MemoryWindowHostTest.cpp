@@ -39,14 +39,8 @@ class MemoryWindowHostTest : public ::testing::Test {
             return host.DefWindowProc(w, id, wp, lp);
         };
         host.RegisterClass(cls);
-        WindowHost::CreateParams p;
-        p.className = "painted";
-        p.title = "Main";
-        p.x = 10;
-        p.y = 20;
-        p.width = 64;
-        p.height = 32;
-        return host.CreateWindowEx(p);
+        return host.CreateWindowEx(
+            {.className = "painted", .title = "Main", .x = 10, .y = 20, .width = 64, .height = 32});
     }
     DialogProc CountingPaints() {
         return [this](WindowHandle d, std::uint32_t id, std::uintptr_t, std::intptr_t) {
