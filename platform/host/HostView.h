@@ -18,7 +18,8 @@ class HostView {
     virtual ~HostView() = default;
 
     // ---- Top-level windows and dialogs ----
-    // A window or dialog (with its controls) now exists as a record; frame is its outer rectangle.
+    // A window (with its menu bar) or dialog (with its controls) now exists as a record; frame is
+    // its outer rectangle.
     virtual void Created(WindowHandle /*window*/, Rect /*frame*/) {}
     virtual void Destroyed(WindowHandle /*window*/) {}
     virtual void Shown(WindowHandle /*window*/, int /*command*/) {}

@@ -71,26 +71,6 @@ std::shared_ptr<WindowModel::Record> WindowModel::TopOf(const std::shared_ptr<Re
     return r->kind == Kind::Control ? Find(r->parent) : r;
 }
 
-WindowHandle WindowModel::NewHandle() {
-    std::lock_guard lock(mutex_);
-    return NewHandleLocked();
-}
-
-void WindowModel::Publish(const std::vector<std::shared_ptr<Record>>& records) {
-    std::lock_guard lock(mutex_);
-    for (const auto& r : records) {
-        windows_[r->handle] = r;
-        if (r->kind != Kind::Control) order_.push_back(r->handle);
-    }
-}
-
-std::optional<WindowModel::WindowClass> WindowModel::ClassNamed(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    auto it = classes_.find(name);
-    if (it == classes_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::vector<std::shared_ptr<WindowModel::Record>> WindowModel::Records() {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<Record>> records;
@@ -283,6 +263,8 @@ WindowHandle WindowModel::CreateWindowEx(const CreateParams& p) {
     MenuHandle menu = p.menu;
     if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
     r->menu = menu;
+    r->iconResource = cls.iconResource;
+    r->placed = p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT;
     const std::int32_t cx = p.width == CW_USEDEFAULT ? 100 : p.width;
     const std::int32_t cy = p.height == CW_USEDEFAULT ? 100 : p.height;
     const std::int32_t x = p.x == CW_USEDEFAULT ? 0 : p.x;
@@ -295,8 +277,7 @@ WindowHandle WindowModel::CreateWindowEx(const CreateParams& p) {
         windows_[r->handle] = r;
         order_.push_back(r->handle);
     }
-    view_.Created(r->handle, r->frame);
-    if (menu) view_.MenuBarChanged(r->handle, menu);
+    view_.Created(r->handle, r->frame);  // with its menu bar
     return r->handle;
 }
 

@@ -177,16 +177,10 @@ class WindowModel : public HostCommon {
   protected:
     HostView& View() { return view_; }
 
-    // For a backend that makes some records itself (with widgets of its own).
+    // For a backend's views of the records (its widgets are keyed by handle).
     std::shared_ptr<Record> Find(WindowHandle window);
     std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
     std::shared_ptr<Record> TopOf(const std::shared_ptr<Record>& record);
-    WindowHandle NewHandle();
-    // Puts records made by NewHandle into the table together (windows and dialogs also into
-    // the order of windows).
-    void Publish(const std::vector<std::shared_ptr<Record>>& records);
-    // The registered class of that name.
-    std::optional<WindowClass> ClassNamed(const std::string& name);
     // Every record, for a backend's own walks (a snapshot, taken under the lock).
     std::vector<std::shared_ptr<Record>> Records();
     bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,

@@ -29,6 +29,8 @@ struct WindowModel::Record {
     int radioGroup = 0;       // radio buttons of one group share a number (0: none)
     bool foreground = false;  // a dialog brought to the foreground when it is shown
     bool noActivate = false;  // a dialog with no control that takes the keyboard
+    int iconResource = 0;     // a window's class icon
+    bool placed = false;      // a window created at a place of its own (else the desktop's)
 
     // Guarded by the model's lock.
     std::string text;  // title or control text

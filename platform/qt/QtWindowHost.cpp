@@ -162,57 +162,33 @@ std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
 
 // ---- Window classes and windows ---------------------------------------------------------------
 
-WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
-    const std::optional<WindowClass> found = ClassNamed(p.className);
-    if (!found) return kNoWindow;
-    const WindowClass& cls = *found;
-    auto r = std::make_shared<Record>();
-    r->handle = NewHandle();
-    r->kind = Kind::Top;
-    r->owner = CurrentThreadId();
-    r->parent = p.owner;
-    r->proc = cls.proc;
-    r->style = p.style;
-    r->exStyle = p.exStyle;
-    r->topmost = (p.exStyle & WS_EX_TOPMOST) != 0;
-    r->text = p.title;
-    MenuHandle menu = p.menu;
-    if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
-    r->menu = menu;
-    if (r->owner != MainThread()) MessageQueue::Current();  // messages need somewhere to go
-    Publish({r});
-    const std::string title = p.title;
-    CallOnGui([&] {
-        auto* top = new QMainWindow;
-        top->setAttribute(Qt::WA_DeleteOnClose, false);
-        top->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        auto* picture = new PictureWidget(top);
-        picture->setMouseTracking(true);
-        picture->setFocusPolicy(Qt::StrongFocus);
-        top->setCentralWidget(picture);
-        top->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
-        if (cls.iconResource) top->setWindowIcon(IconForResource(cls.iconResource));
-        top->setAcceptDrops((p.exStyle & WS_EX_ACCEPTFILES) != 0);
-        auto widgets = std::make_unique<Widgets>();
-        widgets->widget = top;
-        widgets->picture = picture;
-        gui_[r->handle] = std::move(widgets);
-        topWidgets_.push_back(top);
-        RegisterPicture(r->handle, picture);
-        ApplyWindowFlags(r);
-        ApplyMenuBar(r->handle);
-        top->winId();  // the native window exists from now on, for expose events
-        if (QWindow* w = top->windowHandle())
-            w->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        const int cx = p.width == CW_USEDEFAULT ? 100 : p.width;
-        const int cy = p.height == CW_USEDEFAULT ? 100 : p.height;
-        ApplyOuterSize(r, cx, cy);
-        if (p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT) {
-            Gui(r).ownMoves.Add(QPoint(p.x, p.y));
-            top->move(p.x, p.y);
-        }
-    });
-    return r->handle;
+void QtWindowHost::BuildWindowWidgets(const std::shared_ptr<Record>& r, Rect frame) {
+    auto* top = new QMainWindow;
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+    auto* picture = new PictureWidget(top);
+    picture->setMouseTracking(true);
+    picture->setFocusPolicy(Qt::StrongFocus);
+    top->setCentralWidget(picture);
+    top->setWindowTitle(QString::fromLocal8Bit(WindowModel::GetWindowText(r->handle).c_str()));
+    if (r->iconResource) top->setWindowIcon(IconForResource(r->iconResource));
+    top->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+    auto widgets = std::make_unique<Widgets>();
+    widgets->widget = top;
+    widgets->picture = picture;
+    gui_[r->handle] = std::move(widgets);
+    topWidgets_.push_back(top);
+    RegisterPicture(r->handle, picture);
+    ApplyWindowFlags(r);
+    ApplyMenuBar(r->handle);
+    top->winId();  // the native window exists from now on, for expose events
+    if (QWindow* w = top->windowHandle())
+        w->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+    ApplyOuterSize(r, frame.right - frame.left, frame.bottom - frame.top);
+    if (r->placed) {
+        Gui(r).ownMoves.Add(QPoint(frame.left, frame.top));
+        top->move(frame.left, frame.top);
+    }
 }
 
 void QtWindowHost::DestroyWidgets(WindowHandle window) {
@@ -621,9 +597,14 @@ bool QtWindowHost::WaitWhileServing(const std::function<bool()>& done, std::uint
 
 // ---- What the model shows ------------------------------------------------------------------
 
-void QtHostView::Created(WindowHandle window, Rect) {
+void QtHostView::Created(WindowHandle window, Rect frame) {
     auto d = host_.Find(window);
-    if (!d || d->kind != QtWindowHost::Kind::Dialog) return;
+    if (!d || d->kind == QtWindowHost::Kind::Control) return;
+    if (d->kind == QtWindowHost::Kind::Top) {
+        // A QMainWindow whose central widget is the window's picture, with its menu bar.
+        CallOnGui([&] { host_.BuildWindowWidgets(d, frame); });
+        return;
+    }
     const DialogTemplate* t = host_.DialogTemplateFor(d->templateId);
     if (!t) return;
     std::vector<std::shared_ptr<QtWindowHost::Record>> controls;

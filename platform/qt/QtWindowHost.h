@@ -51,7 +51,7 @@ class InputFilter;
 class QtHostView final : public host::HostView {
   public:
     explicit QtHostView(QtWindowHost& host) : host_(host) {}
-    // A dialog: its widgets, built from its template (windows make their own).
+    // A window's QMainWindow with its picture, or a dialog's widgets built from its template.
     void Created(WindowHandle window, Rect frame) override;
     void Destroyed(WindowHandle window) override;
     void Shown(WindowHandle window, int command) override;
@@ -97,7 +97,6 @@ class QtWindowHost : public host::WindowModel {
     Rect GetWindowRect(WindowHandle window) override;
     bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
-    WindowHandle CreateWindowEx(const CreateParams& params) override;
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
     bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
@@ -148,6 +147,9 @@ class QtWindowHost : public host::WindowModel {
     void RouteOnGui(const Message& message);
     void DeliverMainThreadMessage(const Message& message);
     void DrainThreadMessages();
+
+    // A top-level window's widgets: a QMainWindow with its picture, menu bar, size and place.
+    void BuildWindowWidgets(const std::shared_ptr<Record>& window, Rect frame);
 
     // Dialogs.
     // On the GUI thread: pumps Qt until the dialog ends; elsewhere the model's loop.
