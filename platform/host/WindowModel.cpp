@@ -334,6 +334,7 @@ bool WindowModel::ShowWindow(WindowHandle window, int command) {
     auto r = Find(window);
     if (!r) return false;
     const bool was = r->visible.exchange(command != SW_HIDE);
+    if (r->kind == Kind::Control) r->hidden = command == SW_HIDE;
     view_.Shown(window, command);
     return was;
 }

@@ -337,10 +337,10 @@ WindowHandle WindowModel::ChildWindowFromPoint(WindowHandle dialog, Point client
     std::lock_guard lock(mutex_);
     const std::int32_t w = d->frame.right - d->frame.left, h = d->frame.bottom - d->frame.top;
     if (client.x < 0 || client.y < 0 || client.x >= w || client.y >= h) return kNoWindow;
-    // The control whose rectangle holds the point, in template order.
+    // The shown control whose rectangle holds the point, in template order.
     for (WindowHandle c : d->controls) {
         auto it = windows_.find(c);
-        if (it == windows_.end()) continue;
+        if (it == windows_.end() || it->second->hidden) continue;
         const Rect& g = it->second->frame;
         if (client.x >= g.left && client.x < g.right && client.y >= g.top && client.y < g.bottom)
             return c;

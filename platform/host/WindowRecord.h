@@ -45,6 +45,7 @@ struct WindowModel::Record {
     std::atomic<MenuHandle> menu{0};
     std::atomic<AcceleratorHandle> accel{0};
     std::atomic<bool> visible{false};
+    std::atomic<bool> hidden{false};  // a control hidden by ShowWindow(SW_HIDE)
     std::atomic<bool> enabled{true};
     std::atomic<bool> topmost{false};
     std::atomic<bool> destroying{false};

@@ -109,8 +109,9 @@ class QtWindowHost : public host::WindowModel {
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
 
-    // Control state and titles are the model's; asked from a game thread, they are answered
-    // once the GUI thread has run what that thread posted before (as every answering call).
+    // Control state, titles and hit testing are the model's; asked from a game thread, they are
+    // answered once the GUI thread has run what that thread posted before (as every answering
+    // call).
     std::string GetWindowText(WindowHandle window) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
