@@ -23,7 +23,13 @@ class HostView {
     virtual void Created(WindowHandle /*window*/, Rect /*frame*/) {}
     virtual void Destroyed(WindowHandle /*window*/) {}
     virtual void Shown(WindowHandle /*window*/, int /*command*/) {}
+    // Placed by the program: moved to frame's top-left corner, or resized to its outer size
+    // (a view without frames of its own takes both as they are).
     virtual void Moved(WindowHandle /*window*/, Rect /*frame*/) {}
+    virtual void Resized(WindowHandle window, Rect frame) { Moved(window, frame); }
+    // Whether the view reports where windows are (WindowModel::UserFrameChanged), as a desktop
+    // does, also after the program's own placements; else the model reports its placements.
+    virtual bool ReportsFrames() const { return false; }
     virtual void Retitled(WindowHandle /*window*/, const std::string& /*title*/) {}
     // Style, extended style or the stays-on-top state changed.
     virtual void StyleChanged(WindowHandle /*window*/) {}

@@ -152,6 +152,13 @@ class WindowModel : public HostCommon {
     bool UserClose(WindowHandle window);
     // The user moved the window to (x, y); the procedure may put it elsewhere.
     bool UserMove(WindowHandle window, std::int32_t x, std::int32_t y);
+    // Where a window or dialog now is, as its view reports it (or the model, for a view that
+    // reports nothing): frame is the outer rectangle on the screen, client the client area (its
+    // origin on the screen, its size in client coordinates). Both are kept in the record;
+    // WM_SIZE (the client's size, windows only) follows a resize, then WM_MOVE (the client's
+    // origin) a move.
+    enum FrameChange : unsigned { kClientResized = 1, kFrameMoved = 2 };
+    bool UserFrameChanged(WindowHandle window, Rect frame, Rect client, unsigned changes);
     bool UserDrop(WindowHandle window, const std::vector<std::string>& paths);
 
     // ---- What the model holds (for views and tests) ----

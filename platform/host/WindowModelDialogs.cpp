@@ -46,6 +46,7 @@ std::shared_ptr<WindowModel::Record> WindowModel::BuildDialog(int templateId, Wi
     const DialogBaseUnits base = view_.BaseUnits(*t);
     const Rect size = DialogUnitsToPixels(base, 0, 0, t->cx, t->cy);
     d->frame = PlaceCentred(d->parent, d->owner, size.right, size.bottom);
+    d->client = d->frame;  // until the view says where its frame is
     MessageQueue::Current();
     AddControls(d, *t, base);  // published whole: the dialog with its controls
     view_.Created(d->handle, d->frame);
@@ -335,7 +336,7 @@ WindowHandle WindowModel::ChildWindowFromPoint(WindowHandle dialog, Point client
     auto d = Find(dialog);
     if (!d) return kNoWindow;
     std::lock_guard lock(mutex_);
-    const std::int32_t w = d->frame.right - d->frame.left, h = d->frame.bottom - d->frame.top;
+    const std::int32_t w = d->client.right - d->client.left, h = d->client.bottom - d->client.top;
     if (client.x < 0 || client.y < 0 || client.x >= w || client.y >= h) return kNoWindow;
     // The shown control whose rectangle holds the point, in template order.
     for (WindowHandle c : d->controls) {

@@ -13,6 +13,9 @@ namespace kivo::platform::host {
 // A private message: the user moved a window to (x, y) = lParam halves; routed as
 // WM_WINDOWPOSCHANGING so the procedure may put it elsewhere.
 inline constexpr std::uint32_t kUserMovedMsg = 0xBFF0;
+// kUserMovedMsg's wParam when the position is only proposed (a drag by the window's own
+// caption): the window goes where the procedure says, also when it says nothing new.
+inline constexpr std::uintptr_t kProposedMove = 1;
 
 struct WindowModel::Record {
     WindowHandle handle = kNoWindow;
@@ -36,7 +39,9 @@ struct WindowModel::Record {
     std::string text;  // title or control text
     std::string toolTip;
     bool checked = false;
-    Rect frame;  // top-level: outer rectangle on the screen; control: in dialog client coordinates
+    Rect frame;   // top-level: outer rectangle on the screen; control: in dialog client coordinates
+    Rect client;  // top-level: the client area, its origin on the screen, its size in client
+                  // coordinates
 
     std::atomic<std::intptr_t> slot0{0};
     std::atomic<std::intptr_t> user{0};

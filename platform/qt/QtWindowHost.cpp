@@ -145,21 +145,6 @@ void QtWindowHost::PostQuitMessage(int code) {
     MessageQueue::Current().PostQuit(code);
 }
 
-std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
-    auto r = Find(m.window);
-    if (!r) return 0;
-    if (m.id == kUserMovedMsg) {
-        // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and apply what it says.
-        const std::int32_t x = LoSigned(m.lParam), y = HiSigned(m.lParam);
-        const WindowPos pos = UserMoveProposal(r, m.lParam);
-        // A move the window manager made stands unless the procedure changed it; a move only
-        // proposed by a drag of the window's own caption is made here.
-        if (m.wParam == kProposedMove || pos.x != x || pos.y != y) MoveTo(r, pos.x, pos.y);
-        return 0;
-    }
-    return CallProcedure(r, m.id, m.wParam, m.lParam);
-}
-
 // ---- Window classes and windows ---------------------------------------------------------------
 
 void QtWindowHost::BuildWindowWidgets(const std::shared_ptr<Record>& r, Rect frame) {
@@ -387,38 +372,6 @@ Rect QtWindowHost::GetWindowRect(WindowHandle window) {
     });
 }
 
-void QtWindowHost::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std::int32_t y) {
-    PostToGui([this, r, x, y] {
-        QWidget* w = Gui(r).widget;
-        if (!w) return;
-        Gui(r).ownMoves.Add(QPoint(x, y));
-        w->move(x, y);
-    });
-}
-
-bool QtWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
-                                std::int32_t y, std::int32_t cx, std::int32_t cy,
-                                std::uint32_t flags) {
-    auto r = Find(window);
-    if (!r) return false;
-    bool topmostChanged = false;
-    const WindowPos pos = ProposedPosition(r, insertAfter, x, y, cx, cy, flags, &topmostChanged);
-    if (topmostChanged) PostToGui([this, r] { ApplyWindowFlags(r); });
-    if (!(pos.flags & SWP_NOMOVE)) MoveTo(r, pos.x, pos.y);
-    if (!(pos.flags & SWP_NOSIZE)) {
-        const int w = pos.cx, h = pos.cy;
-        PostToGui([this, r, w, h] { ApplyOuterSize(r, w, h); });
-    }
-    if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) {
-        PostToGui([this, r] { Raise(r, false); });
-    }
-    return true;
-}
-
-bool QtWindowHost::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) {
-    return SetWindowPos(window, kNoWindow, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 namespace {
 constexpr const char* kAdjustedProperty = "kivoAdjustedOuterSize";
 
@@ -610,6 +563,23 @@ void QtHostView::Created(WindowHandle window, Rect frame) {
     std::vector<std::shared_ptr<QtWindowHost::Record>> controls;
     for (WindowHandle c : d->controls) controls.push_back(host_.Find(c));
     CallOnGui([&] { host_.BuildDialogWidgets(d, *t, controls); });
+}
+
+void QtHostView::Moved(WindowHandle window, Rect frame) {
+    PostToGui([this, window, at = QPoint(frame.left, frame.top)] {
+        auto r = host_.Find(window);
+        QWidget* w = r ? host_.Gui(r).widget.data() : nullptr;
+        if (!w) return;
+        host_.Gui(r).ownMoves.Add(at);
+        w->move(at);
+    });
+}
+
+void QtHostView::Resized(WindowHandle window, Rect frame) {
+    const int cx = frame.right - frame.left, cy = frame.bottom - frame.top;
+    PostToGui([this, window, cx, cy] {
+        if (auto r = host_.Find(window)) host_.ApplyOuterSize(r, cx, cy);
+    });
 }
 
 void QtHostView::Shown(WindowHandle window, int command) {
