@@ -13,6 +13,13 @@
 
 namespace kivo::platform::host {
 
+// What a view's frame adds around a window's client area: its borders and caption, and the menu
+// bar's height (for a given client width).
+struct FrameMetrics {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int32_t menuBar = 0;
+};
+
 class HostView {
   public:
     virtual ~HostView() = default;
@@ -64,6 +71,12 @@ class HostView {
     virtual DialogBaseUnits BaseUnits(const DialogTemplate& dialog) = 0;
     // The screen (SM_CXSCREEN ...) metrics.
     virtual int SystemMetric(int index) = 0;
+    // The frame around a window's client now, with the menu bar's height for a client of that
+    // width when withMenu holds (a view without frames: none).
+    virtual FrameMetrics FrameOf(WindowHandle /*window*/, std::int32_t /*clientWidth*/,
+                                 bool /*withMenu*/) {
+        return {};
+    }
     virtual void CursorChanged(CursorHandle /*cursor*/) {}
 };
 

@@ -518,9 +518,27 @@ bool WindowModel::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y
     return SetWindowPos(window, kNoWindow, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Rect WindowModel::AdjustWindowRect(WindowHandle, Rect client, bool) {
-    // The model's windows have no frame or menu bar of their own: the client is the window.
-    return client;
+Rect WindowModel::AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) {
+    auto r = Find(window);
+    if (!r) return client;
+    // The view's frame around the client, and above it the menu bar when asked for.
+    const FrameMetrics m = view_.FrameOf(window, client.right - client.left, withMenu);
+    const std::int32_t menu = withMenu ? m.menuBar : 0;
+    const Rect outer{client.left - m.left, client.top - m.top - menu, client.right + m.right,
+                     client.bottom + m.bottom};
+    std::lock_guard lock(mutex_);
+    r->adjusted.emplace(Point{outer.right - outer.left, outer.bottom - outer.top}, m);
+    return outer;
+}
+
+std::optional<FrameMetrics> WindowModel::AdjustedFrame(WindowHandle window, std::int32_t cx,
+                                                       std::int32_t cy) {
+    auto r = Find(window);
+    if (!r) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (!r->adjusted || r->adjusted->first.x != cx || r->adjusted->first.y != cy)
+        return std::nullopt;
+    return r->adjusted->second;
 }
 
 bool WindowModel::EnableWindow(WindowHandle window, bool enable) {

@@ -203,6 +203,10 @@ class WindowModel : public HostCommon {
     // The place a move by the user to (x, y) = lParam halves ends at, once the procedure has
     // seen it as WM_WINDOWPOSCHANGING (the window keeps its size).
     WindowPos UserMoveProposal(const std::shared_ptr<Record>& record, std::intptr_t lParam);
+    // The frame by which AdjustWindowRect grew a client to that outer size (the frame may come
+    // or go before the size is applied: it is taken back to the client with these margins).
+    std::optional<FrameMetrics> AdjustedFrame(WindowHandle window, std::int32_t cx,
+                                              std::int32_t cy);
     // The nested loop of a modal dialog on the calling thread, until it ends; its result.
     virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     // What a backend's own control widget now shows, taken into its record without telling the

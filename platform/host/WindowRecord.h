@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/ControlKinds.h"
@@ -42,6 +44,8 @@ struct WindowModel::Record {
     Rect frame;   // top-level: outer rectangle on the screen; control: in dialog client coordinates
     Rect client;  // top-level: the client area, its origin on the screen, its size in client
                   // coordinates
+    // The outer size AdjustWindowRect last gave, and the frame it added to the client.
+    std::optional<std::pair<Point, FrameMetrics>> adjusted;
 
     std::atomic<std::intptr_t> slot0{0};
     std::atomic<std::intptr_t> user{0};

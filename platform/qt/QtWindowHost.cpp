@@ -373,8 +373,6 @@ Rect QtWindowHost::GetWindowRect(WindowHandle window) {
 }
 
 namespace {
-constexpr const char* kAdjustedProperty = "kivoAdjustedOuterSize";
-
 QMargins FrameMargins(QWidget* w) {
     const QRect f = w->frameGeometry(), g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
@@ -392,41 +390,14 @@ int QtWindowHost::MenuBarHeight(WindowHandle window, int clientWidth) {
     return h > 0 ? h : bar->sizeHint().height();
 }
 
-Rect QtWindowHost::AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) {
-    auto r = Find(window);
-    if (!r) return client;
-    return CallOnGui([&] {
-        QWidget* w = Gui(r).widget;
-        if (!w) return client;
-        const QMargins m = FrameMargins(w);
-        const int menu = withMenu ? MenuBarHeight(window, client.right - client.left) : 0;
-        const Rect outer{client.left - m.left(), client.top - m.top() - menu,
-                         client.right + m.right(), client.bottom + m.bottom()};
-        // The frame may come or go before this size is applied: the size is taken back to the
-        // client with these margins, not the frame's at that moment.
-        w->setProperty(kAdjustedProperty,
-                       QVariantList{outer.right - outer.left, outer.bottom - outer.top, m.left(),
-                                    m.top(), m.right(), m.bottom()});
-        return outer;
-    });
-}
-
-namespace {
-// The frame margins by which AdjustWindowRect grew a client to the outer size (cx, cy), else
-// the frame's now.
-QMargins MarginsForOuterSize(QWidget* w, int cx, int cy) {
-    const QVariantList adjusted = w->property(kAdjustedProperty).toList();
-    if (adjusted.size() == 6 && adjusted[0].toInt() == cx && adjusted[1].toInt() == cy)
-        return QMargins(adjusted[2].toInt(), adjusted[3].toInt(), adjusted[4].toInt(),
-                        adjusted[5].toInt());
-    return FrameMargins(w);
-}
-}  // namespace
-
 void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int cy) {
     QWidget* w = Gui(r).widget;
     if (!w) return;
-    const QMargins m = MarginsForOuterSize(w, cx, cy);
+    // The frame AdjustWindowRect grew the client by, else the frame's now.
+    const std::optional<host::FrameMetrics> adjusted = AdjustedFrame(r->handle, cx, cy);
+    const QMargins m =
+        adjusted ? QMargins(adjusted->left, adjusted->top, adjusted->right, adjusted->bottom)
+                 : FrameMargins(w);
     const int width = std::max(1, cx - m.left() - m.right());
     int height = std::max(1, cy - m.top() - m.bottom());
     const bool sizable = (r->style & WS_THICKFRAME) || r->style == 0 || w->isFullScreen();
@@ -698,6 +669,19 @@ DialogBaseUnits QtHostView::BaseUnits(const DialogTemplate& dialog) {
 
 int QtHostView::SystemMetric(int index) {
     return host_.GetSystemMetrics(index);
+}
+
+host::FrameMetrics QtHostView::FrameOf(WindowHandle window, std::int32_t clientWidth,
+                                       bool withMenu) {
+    return CallOnGui([&] {
+        auto r = host_.Find(window);
+        QWidget* w = r ? host_.Gui(r).widget.data() : nullptr;
+        if (!w) return host::FrameMetrics{};
+        // Where the window manager's frame is now, around the widget's geometry.
+        const QMargins m = FrameMargins(w);
+        return host::FrameMetrics{m.left(), m.top(), m.right(), m.bottom(),
+                                  withMenu ? host_.MenuBarHeight(window, clientWidth) : 0};
+    });
 }
 
 }  // namespace kivo::platform::qt

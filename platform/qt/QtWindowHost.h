@@ -78,6 +78,8 @@ class QtHostView final : public host::HostView {
     void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
     DialogBaseUnits BaseUnits(const DialogTemplate& dialog) override;
     int SystemMetric(int index) override;
+    host::FrameMetrics FrameOf(WindowHandle window, std::int32_t clientWidth,
+                               bool withMenu) override;
 
   private:
     QtWindowHost& host_;
@@ -103,7 +105,6 @@ class QtWindowHost : public host::WindowModel {
 
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
-    Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
     int GetSystemMetrics(int index) override;
 
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,

@@ -31,6 +31,10 @@ class DesktopView final : public HostView {
     void ReleaseWindowDc(WindowHandle, DrawingContext*) override {}
     DialogBaseUnits BaseUnits(const DialogTemplate&) override { return {}; }
     int SystemMetric(int) override { return 0; }
+    FrameMetrics FrameOf(WindowHandle, std::int32_t clientWidth, bool withMenu) override {
+        // Borders of 4, a caption of 20, and a menu bar that wraps below 200 pixels.
+        return FrameMetrics{4, 20, 4, 4, withMenu ? (clientWidth < 200 ? 36 : 18) : 0};
+    }
 
     std::vector<Placement> placements;  // the main thread's, in order
 };
@@ -160,6 +164,27 @@ TEST_F(WindowGeometry, AMoveTheDesktopMadeStandsUnlessTheProcedurePutsTheWindowE
         EXPECT_EQ(view.placements[0].frame.left, c.placedAt->x) << c.what;
         EXPECT_EQ(view.placements[0].frame.top, c.placedAt->y) << c.what;
     }
+}
+
+TEST_F(WindowGeometry, AnOuterSizeIsTheClientWithTheViewsFrameAndMenuBar) {
+    const WindowHandle w = MakeWindow();
+    struct Case {
+        Rect client;
+        bool withMenu;
+        Rect outer;
+    };
+    const Case cases[] = {
+        {Rect{0, 0, 640, 480}, false, Rect{-4, -20, 644, 484}},
+        {Rect{0, 0, 640, 480}, true, Rect{-4, -38, 644, 484}},
+        {Rect{10, 10, 110, 60}, true, Rect{6, -46, 114, 64}},  // a narrow menu bar wraps
+    };
+    for (const Case& c : cases) {
+        const Rect outer = model.AdjustWindowRect(w, c.client, c.withMenu);
+        EXPECT_TRUE(outer == c.outer)
+            << outer.left << "," << outer.top << "," << outer.right << "," << outer.bottom;
+    }
+    // A window that does not exist has no frame.
+    EXPECT_TRUE((model.AdjustWindowRect(kNoWindow, Rect{0, 0, 5, 5}, true) == Rect{0, 0, 5, 5}));
 }
 
 }  // namespace
