@@ -52,26 +52,20 @@ class WindowGeometry : public ::testing::Test {
   protected:
     WindowGeometry() : model(view) {}
 
+    // A window at (100, 50) of 320 x 200 whose procedure notes every message and snaps a
+    // proposed place to snapTo.
     WindowHandle MakeWindow() {
         WindowHost::WindowClass cls;
         cls.name = "geometry";
-        cls.proc = [this](WindowHandle w, std::uint32_t id, std::uintptr_t wp, std::intptr_t lp) {
+        cls.proc = [this](WindowHandle, std::uint32_t id, std::uintptr_t, std::intptr_t lp) {
             seen.push_back({id, lp});
-            if (id == WM_WINDOWPOSCHANGING && snapTo) {
-                auto* pos = reinterpret_cast<WindowPos*>(lp);
-                pos->x = snapTo->x;
-                pos->y = snapTo->y;
-            }
-            return model.DefWindowProc(w, id, wp, lp);
+            if (auto* pos = reinterpret_cast<WindowPos*>(lp); id == WM_WINDOWPOSCHANGING && snapTo)
+                *pos = WindowPos{pos->window, pos->insertAfter, snapTo->x, snapTo->y,
+                                 pos->cx,     pos->cy,          pos->flags};
+            return std::intptr_t{0};
         };
         EXPECT_TRUE(model.RegisterClass(cls));
-        WindowHost::CreateParams p;
-        p.className = "geometry";
-        p.x = 100;
-        p.y = 50;
-        p.width = 320;
-        p.height = 200;
-        return model.CreateWindowEx(p);
+        return model.CreateWindowEx({0, "geometry", "", 0, 100, 50, 320, 200});
     }
 
     void Serve() {
