@@ -13,16 +13,30 @@
 
 namespace kivo::platform::host {
 
+// What a view's frame adds around a window's client area: its borders and caption, and the menu
+// bar's height (for a given client width).
+struct FrameMetrics {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int32_t menuBar = 0;
+};
+
 class HostView {
   public:
     virtual ~HostView() = default;
 
     // ---- Top-level windows and dialogs ----
-    // A window or dialog (with its controls) now exists as a record; frame is its outer rectangle.
+    // A window (with its menu bar) or dialog (with its controls) now exists as a record; frame is
+    // its outer rectangle.
     virtual void Created(WindowHandle /*window*/, Rect /*frame*/) {}
     virtual void Destroyed(WindowHandle /*window*/) {}
     virtual void Shown(WindowHandle /*window*/, int /*command*/) {}
+    // Placed by the program: moved to frame's top-left corner, or resized to its outer size
+    // (a view without frames of its own takes both as they are).
     virtual void Moved(WindowHandle /*window*/, Rect /*frame*/) {}
+    virtual void Resized(WindowHandle window, Rect frame) { Moved(window, frame); }
+    // Whether the view reports where windows are (WindowModel::UserFrameChanged), as a desktop
+    // does, also after the program's own placements; else the model reports its placements.
+    virtual bool ReportsFrames() const { return false; }
     virtual void Retitled(WindowHandle /*window*/, const std::string& /*title*/) {}
     // Style, extended style or the stays-on-top state changed.
     virtual void StyleChanged(WindowHandle /*window*/) {}
@@ -57,6 +71,12 @@ class HostView {
     virtual DialogBaseUnits BaseUnits(const DialogTemplate& dialog) = 0;
     // The screen (SM_CXSCREEN ...) metrics.
     virtual int SystemMetric(int index) = 0;
+    // The frame around a window's client now, with the menu bar's height for a client of that
+    // width when withMenu holds (a view without frames: none).
+    virtual FrameMetrics FrameOf(WindowHandle /*window*/, std::int32_t /*clientWidth*/,
+                                 bool /*withMenu*/) {
+        return {};
+    }
     virtual void CursorChanged(CursorHandle /*cursor*/) {}
 };
 

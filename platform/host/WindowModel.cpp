@@ -71,26 +71,6 @@ std::shared_ptr<WindowModel::Record> WindowModel::TopOf(const std::shared_ptr<Re
     return r->kind == Kind::Control ? Find(r->parent) : r;
 }
 
-WindowHandle WindowModel::NewHandle() {
-    std::lock_guard lock(mutex_);
-    return NewHandleLocked();
-}
-
-void WindowModel::Publish(const std::vector<std::shared_ptr<Record>>& records) {
-    std::lock_guard lock(mutex_);
-    for (const auto& r : records) {
-        windows_[r->handle] = r;
-        if (r->kind != Kind::Control) order_.push_back(r->handle);
-    }
-}
-
-std::optional<WindowModel::WindowClass> WindowModel::ClassNamed(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    auto it = classes_.find(name);
-    if (it == classes_.end()) return std::nullopt;
-    return it->second;
-}
-
 std::vector<std::shared_ptr<WindowModel::Record>> WindowModel::Records() {
     std::lock_guard lock(mutex_);
     std::vector<std::shared_ptr<Record>> records;
@@ -164,9 +144,13 @@ std::intptr_t WindowModel::DispatchMessage(const Message& m) {
     auto r = Find(m.window);
     if (!r) return 0;
     if (m.id == kUserMovedMsg) {
-        // A move by the user: go where the procedure says.
+        // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and go where it says. A
+        // move a desktop made stands unless the procedure changed it; a move only proposed (a
+        // drag of the window's own caption), or made where no desktop moves windows, is made here.
+        const std::int32_t x = LoSigned(m.lParam), y = HiSigned(m.lParam);
         const WindowPos pos = UserMoveProposal(r, m.lParam);
-        MoveTo(r, pos.x, pos.y);
+        if (!view_.ReportsFrames() || m.wParam == kProposedMove || pos.x != x || pos.y != y)
+            MoveTo(r, pos.x, pos.y);
         return 0;
     }
     return CallProcedure(r, m.id, m.wParam, m.lParam);
@@ -283,11 +267,14 @@ WindowHandle WindowModel::CreateWindowEx(const CreateParams& p) {
     MenuHandle menu = p.menu;
     if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
     r->menu = menu;
+    r->iconResource = cls.iconResource;
+    r->placed = p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT;
     const std::int32_t cx = p.width == CW_USEDEFAULT ? 100 : p.width;
     const std::int32_t cy = p.height == CW_USEDEFAULT ? 100 : p.height;
     const std::int32_t x = p.x == CW_USEDEFAULT ? 0 : p.x;
     const std::int32_t y = p.y == CW_USEDEFAULT ? 0 : p.y;
     r->frame = Rect{x, y, x + std::max(1, cx), y + std::max(1, cy)};
+    r->client = r->frame;     // until the view says where its frame is
     MessageQueue::Current();  // messages need somewhere to go
     {
         std::lock_guard lock(mutex_);
@@ -295,8 +282,7 @@ WindowHandle WindowModel::CreateWindowEx(const CreateParams& p) {
         windows_[r->handle] = r;
         order_.push_back(r->handle);
     }
-    view_.Created(r->handle, r->frame);
-    if (menu) view_.MenuBarChanged(r->handle, menu);
+    view_.Created(r->handle, r->frame);  // with its menu bar
     return r->handle;
 }
 
@@ -353,6 +339,7 @@ bool WindowModel::ShowWindow(WindowHandle window, int command) {
     auto r = Find(window);
     if (!r) return false;
     const bool was = r->visible.exchange(command != SW_HIDE);
+    if (r->kind == Kind::Control) r->hidden = command == SW_HIDE;
     view_.Shown(window, command);
     return was;
 }
@@ -399,19 +386,21 @@ Rect WindowModel::GetClientRect(WindowHandle window) {
     auto r = Find(window);
     if (!r) return {};
     std::lock_guard lock(mutex_);
-    return Rect{0, 0, r->frame.right - r->frame.left, r->frame.bottom - r->frame.top};
+    const Rect& area = r->kind == Kind::Control ? r->frame : r->client;
+    return Rect{0, 0, area.right - area.left, area.bottom - area.top};
 }
 
 Point WindowModel::ClientToScreen(WindowHandle window, Point client) {
     auto r = Find(window);
     if (!r) return client;
     std::lock_guard lock(mutex_);
-    Point origin{r->frame.left, r->frame.top};
+    Point origin{r->client.left, r->client.top};
     if (r->kind == Kind::Control) {
+        origin = Point{r->frame.left, r->frame.top};
         auto d = windows_.find(r->parent);
         if (d != windows_.end()) {
-            origin.x += d->second->frame.left;
-            origin.y += d->second->frame.top;
+            origin.x += d->second->client.left;
+            origin.y += d->second->client.top;
         }
     }
     return Point{client.x + origin.x, client.y + origin.y};
@@ -445,7 +434,24 @@ void WindowModel::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std::
         frame = r->frame;
     }
     view_.Moved(r->handle, frame);
-    PostInput(r->handle, WM_MOVE, 0, MakeLParam(x, y));
+    if (!view_.ReportsFrames()) UserFrameChanged(r->handle, frame, frame, kFrameMoved);
+}
+
+bool WindowModel::UserFrameChanged(WindowHandle window, Rect frame, Rect client, unsigned changes) {
+    auto r = Find(window);
+    if (!r) return false;
+    {
+        std::lock_guard lock(mutex_);
+        r->frame = frame;
+        r->client = client;
+    }
+    bool posted = true;
+    if ((changes & kClientResized) && r->kind == Kind::Top)
+        posted = PostInput(window, WM_SIZE, 0,
+                           MakeLParam(client.right - client.left, client.bottom - client.top));
+    if (changes & kFrameMoved)
+        posted = PostInput(window, WM_MOVE, 0, MakeLParam(client.left, client.top)) && posted;
+    return posted;
 }
 
 WindowPos WindowModel::ProposedPosition(const std::shared_ptr<Record>& r, WindowHandle insertAfter,
@@ -482,20 +488,28 @@ bool WindowModel::SetWindowPos(WindowHandle window, WindowHandle insertAfter, st
     bool topmostChanged = false;
     const WindowPos pos = ProposedPosition(r, insertAfter, x, y, cx, cy, flags, &topmostChanged);
     if (topmostChanged) view_.StyleChanged(window);
-    if (!(pos.flags & SWP_NOSIZE)) {
+    const bool move = !(pos.flags & SWP_NOMOVE), size = !(pos.flags & SWP_NOSIZE);
+    if (move || size) {
         Rect frame;
         {
             std::lock_guard lock(mutex_);
-            r->frame.right = r->frame.left + std::max(1, pos.cx);
-            r->frame.bottom = r->frame.top + std::max(1, pos.cy);
+            if (move) {
+                const std::int32_t w = r->frame.right - r->frame.left,
+                                   h = r->frame.bottom - r->frame.top;
+                r->frame = Rect{pos.x, pos.y, pos.x + w, pos.y + h};
+            }
+            if (size) {
+                r->frame.right = r->frame.left + std::max(1, pos.cx);
+                r->frame.bottom = r->frame.top + std::max(1, pos.cy);
+            }
             frame = r->frame;
         }
-        view_.Moved(window, frame);
-        if (r->kind == Kind::Top)
-            PostInput(window, WM_SIZE, 0,
-                      MakeLParam(frame.right - frame.left, frame.bottom - frame.top));
+        if (move) view_.Moved(window, frame);
+        if (size) view_.Resized(window, frame);
+        if (!view_.ReportsFrames())
+            UserFrameChanged(window, frame, frame,
+                             (size ? kClientResized : 0u) | (move ? kFrameMoved : 0u));
     }
-    if (!(pos.flags & SWP_NOMOVE)) MoveTo(r, pos.x, pos.y);
     if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) view_.Raised(window, false);
     return true;
 }
@@ -504,9 +518,27 @@ bool WindowModel::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y
     return SetWindowPos(window, kNoWindow, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Rect WindowModel::AdjustWindowRect(WindowHandle, Rect client, bool) {
-    // The model's windows have no frame or menu bar of their own: the client is the window.
-    return client;
+Rect WindowModel::AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) {
+    auto r = Find(window);
+    if (!r) return client;
+    // The view's frame around the client, and above it the menu bar when asked for.
+    const FrameMetrics m = view_.FrameOf(window, client.right - client.left, withMenu);
+    const std::int32_t menu = withMenu ? m.menuBar : 0;
+    const Rect outer{client.left - m.left, client.top - m.top - menu, client.right + m.right,
+                     client.bottom + m.bottom};
+    std::lock_guard lock(mutex_);
+    r->adjusted.emplace(Point{outer.right - outer.left, outer.bottom - outer.top}, m);
+    return outer;
+}
+
+std::optional<FrameMetrics> WindowModel::AdjustedFrame(WindowHandle window, std::int32_t cx,
+                                                       std::int32_t cy) {
+    auto r = Find(window);
+    if (!r) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    if (!r->adjusted || r->adjusted->first.x != cx || r->adjusted->first.y != cy)
+        return std::nullopt;
+    return r->adjusted->second;
 }
 
 bool WindowModel::EnableWindow(WindowHandle window, bool enable) {
@@ -829,7 +861,7 @@ bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uin
     const std::optional<Rect> clip = CursorClip();
     {
         std::lock_guard lock(mutex_);
-        Point origin{top->frame.left, top->frame.top};
+        Point origin{top->client.left, top->client.top};
         if (clip && top->kind == Kind::Top) {
             p.x = std::clamp(p.x, clip->left - origin.x,
                              std::max(clip->left, clip->right - 1) - origin.x);

@@ -152,6 +152,13 @@ class WindowModel : public HostCommon {
     bool UserClose(WindowHandle window);
     // The user moved the window to (x, y); the procedure may put it elsewhere.
     bool UserMove(WindowHandle window, std::int32_t x, std::int32_t y);
+    // Where a window or dialog now is, as its view reports it (or the model, for a view that
+    // reports nothing): frame is the outer rectangle on the screen, client the client area (its
+    // origin on the screen, its size in client coordinates). Both are kept in the record;
+    // WM_SIZE (the client's size, windows only) follows a resize, then WM_MOVE (the client's
+    // origin) a move.
+    enum FrameChange : unsigned { kClientResized = 1, kFrameMoved = 2 };
+    bool UserFrameChanged(WindowHandle window, Rect frame, Rect client, unsigned changes);
     bool UserDrop(WindowHandle window, const std::vector<std::string>& paths);
 
     // ---- What the model holds (for views and tests) ----
@@ -177,16 +184,10 @@ class WindowModel : public HostCommon {
   protected:
     HostView& View() { return view_; }
 
-    // For a backend that makes some records itself (with widgets of its own).
+    // For a backend's views of the records (its widgets are keyed by handle).
     std::shared_ptr<Record> Find(WindowHandle window);
     std::shared_ptr<Record> FindControl(WindowHandle dialog, int id);
     std::shared_ptr<Record> TopOf(const std::shared_ptr<Record>& record);
-    WindowHandle NewHandle();
-    // Puts records made by NewHandle into the table together (windows and dialogs also into
-    // the order of windows).
-    void Publish(const std::vector<std::shared_ptr<Record>>& records);
-    // The registered class of that name.
-    std::optional<WindowClass> ClassNamed(const std::string& name);
     // Every record, for a backend's own walks (a snapshot, taken under the lock).
     std::vector<std::shared_ptr<Record>> Records();
     bool PostInput(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
@@ -202,6 +203,10 @@ class WindowModel : public HostCommon {
     // The place a move by the user to (x, y) = lParam halves ends at, once the procedure has
     // seen it as WM_WINDOWPOSCHANGING (the window keeps its size).
     WindowPos UserMoveProposal(const std::shared_ptr<Record>& record, std::intptr_t lParam);
+    // The frame by which AdjustWindowRect grew a client to that outer size (the frame may come
+    // or go before the size is applied: it is taken back to the client with these margins).
+    std::optional<FrameMetrics> AdjustedFrame(WindowHandle window, std::int32_t cx,
+                                              std::int32_t cy);
     // The nested loop of a modal dialog on the calling thread, until it ends; its result.
     virtual std::intptr_t RunModalLoop(const std::shared_ptr<Record>& dialog);
     // What a backend's own control widget now shows, taken into its record without telling the

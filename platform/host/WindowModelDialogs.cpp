@@ -46,6 +46,7 @@ std::shared_ptr<WindowModel::Record> WindowModel::BuildDialog(int templateId, Wi
     const DialogBaseUnits base = view_.BaseUnits(*t);
     const Rect size = DialogUnitsToPixels(base, 0, 0, t->cx, t->cy);
     d->frame = PlaceCentred(d->parent, d->owner, size.right, size.bottom);
+    d->client = d->frame;  // until the view says where its frame is
     MessageQueue::Current();
     AddControls(d, *t, base);  // published whole: the dialog with its controls
     view_.Created(d->handle, d->frame);
@@ -335,12 +336,12 @@ WindowHandle WindowModel::ChildWindowFromPoint(WindowHandle dialog, Point client
     auto d = Find(dialog);
     if (!d) return kNoWindow;
     std::lock_guard lock(mutex_);
-    const std::int32_t w = d->frame.right - d->frame.left, h = d->frame.bottom - d->frame.top;
+    const std::int32_t w = d->client.right - d->client.left, h = d->client.bottom - d->client.top;
     if (client.x < 0 || client.y < 0 || client.x >= w || client.y >= h) return kNoWindow;
-    // The control whose rectangle holds the point, in template order.
+    // The shown control whose rectangle holds the point, in template order.
     for (WindowHandle c : d->controls) {
         auto it = windows_.find(c);
-        if (it == windows_.end()) continue;
+        if (it == windows_.end() || it->second->hidden) continue;
         const Rect& g = it->second->frame;
         if (client.x >= g.left && client.x < g.right && client.y >= g.top && client.y < g.bottom)
             return c;

@@ -17,10 +17,8 @@
 
 namespace kivo::platform::qt {
 
+using host::kProposedMove;
 using host::kUserMovedMsg;
-// kUserMovedMsg's wParam when the position is only proposed (a drag by the window's own
-// caption): the window goes where the procedure says, also when it says nothing new.
-inline constexpr std::uintptr_t kProposedMove = 1;
 
 // Where our own recent moves put a window. A move event at one of them is ours, also when it
 // arrives late, after a later move was already asked for (a window manager reports each one in

@@ -344,22 +344,8 @@ std::uint32_t QtWindowHost::IsDlgButtonChecked(WindowHandle dialog, int id) {
 }
 
 WindowHandle QtWindowHost::ChildWindowFromPoint(WindowHandle dialog, Point client) {
-    auto d = Find(dialog);
-    if (!d) return kNoWindow;
-    return CallOnGui([&]() -> WindowHandle {
-        QWidget* w = Gui(d).widget;
-        if (!w) return kNoWindow;
-        const QPoint at(client.x, client.y + Gui(d).clientTop);
-        if (at.y() < Gui(d).clientTop || !w->rect().contains(at)) return kNoWindow;
-        // The control whose rectangle holds the point, in template order.
-        for (WindowHandle c : d->controls) {
-            auto r = Find(c);
-            if (r && Gui(r).widget && !Gui(r).widget->isHidden() &&
-                Gui(r).widget->geometry().contains(at))
-                return c;
-        }
-        return dialog;
-    });
+    // The model's control rectangles are the widgets' (both in dialog units of the dialog font).
+    return CallOnGui([&] { return WindowModel::ChildWindowFromPoint(dialog, client); });
 }
 
 }  // namespace kivo::platform::qt

@@ -124,10 +124,8 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
             if (isTopWidget && w->isWindow()) OnWindowMoved(top, w);
             return false;
         case QEvent::Resize:
-            if (top->kind == Kind::Top && w == Gui(top).picture.data()) {
-                const QSize s = Gui(top).picture->LogicalSize();
-                PostInput(top->handle, WM_SIZE, 0, MakeLParam(s.width(), s.height()));
-            }
+            if (top->kind == Kind::Top && w == Gui(top).picture.data())
+                ReportFrame(top, kClientResized);
             return false;
         case QEvent::Close:
             if (!isTopWidget) return false;
@@ -158,15 +156,26 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
 }
 
 void QtWindowHost::OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* w) {
-    QWidget* client = ClientWidget(top);
-    const QPoint origin =
-        client ? client->mapToGlobal(QPoint(0, top->kind == Kind::Dialog ? Gui(top).clientTop : 0))
-               : w->pos();
-    PostInput(top->handle, WM_MOVE, 0, MakeLParam(origin.x(), origin.y()));
+    ReportFrame(top, kFrameMoved);
     if (top->kind == Kind::Dialog && !Gui(top).ownMoves.Take(w->pos())) {
         Gui(top).ownMoves.MovedElsewhere(w->pos());
-        PostInput(top->handle, kUserMovedMsg, 0, MakeLParam(w->x(), w->y()));
+        UserMove(top->handle, w->x(), w->y());
     }
+}
+
+void QtWindowHost::ReportFrame(const std::shared_ptr<Record>& top, unsigned changes) {
+    QWidget* w = Gui(top).widget;
+    if (!w) return;
+    QWidget* client = ClientWidget(top);
+    const int clientTop = top->kind == Kind::Dialog ? Gui(top).clientTop : 0;
+    const QPoint origin = client ? client->mapToGlobal(QPoint(0, clientTop)) : w->pos();
+    QSize size = w->size() - QSize(0, Gui(top).clientTop);
+    if (top->kind == Kind::Top && Gui(top).picture) size = Gui(top).picture->LogicalSize();
+    const QRect f = w->frameGeometry();
+    UserFrameChanged(
+        top->handle, Rect{f.left(), f.top(), f.left() + f.width(), f.top() + f.height()},
+        Rect{origin.x(), origin.y(), origin.x() + size.width(), origin.y() + size.height()},
+        changes);
 }
 
 bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop) {

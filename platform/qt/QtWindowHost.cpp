@@ -145,74 +145,35 @@ void QtWindowHost::PostQuitMessage(int code) {
     MessageQueue::Current().PostQuit(code);
 }
 
-std::intptr_t QtWindowHost::DispatchMessage(const Message& m) {
-    auto r = Find(m.window);
-    if (!r) return 0;
-    if (m.id == kUserMovedMsg) {
-        // A move by the user: ask the procedure (WM_WINDOWPOSCHANGING) and apply what it says.
-        const std::int32_t x = LoSigned(m.lParam), y = HiSigned(m.lParam);
-        const WindowPos pos = UserMoveProposal(r, m.lParam);
-        // A move the window manager made stands unless the procedure changed it; a move only
-        // proposed by a drag of the window's own caption is made here.
-        if (m.wParam == kProposedMove || pos.x != x || pos.y != y) MoveTo(r, pos.x, pos.y);
-        return 0;
-    }
-    return CallProcedure(r, m.id, m.wParam, m.lParam);
-}
-
 // ---- Window classes and windows ---------------------------------------------------------------
 
-WindowHandle QtWindowHost::CreateWindowEx(const CreateParams& p) {
-    const std::optional<WindowClass> found = ClassNamed(p.className);
-    if (!found) return kNoWindow;
-    const WindowClass& cls = *found;
-    auto r = std::make_shared<Record>();
-    r->handle = NewHandle();
-    r->kind = Kind::Top;
-    r->owner = CurrentThreadId();
-    r->parent = p.owner;
-    r->proc = cls.proc;
-    r->style = p.style;
-    r->exStyle = p.exStyle;
-    r->topmost = (p.exStyle & WS_EX_TOPMOST) != 0;
-    r->text = p.title;
-    MenuHandle menu = p.menu;
-    if (!menu && cls.menuResource) menu = LoadMenu(cls.menuResource);
-    r->menu = menu;
-    if (r->owner != MainThread()) MessageQueue::Current();  // messages need somewhere to go
-    Publish({r});
-    const std::string title = p.title;
-    CallOnGui([&] {
-        auto* top = new QMainWindow;
-        top->setAttribute(Qt::WA_DeleteOnClose, false);
-        top->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        auto* picture = new PictureWidget(top);
-        picture->setMouseTracking(true);
-        picture->setFocusPolicy(Qt::StrongFocus);
-        top->setCentralWidget(picture);
-        top->setWindowTitle(QString::fromLocal8Bit(title.c_str()));
-        if (cls.iconResource) top->setWindowIcon(IconForResource(cls.iconResource));
-        top->setAcceptDrops((p.exStyle & WS_EX_ACCEPTFILES) != 0);
-        auto widgets = std::make_unique<Widgets>();
-        widgets->widget = top;
-        widgets->picture = picture;
-        gui_[r->handle] = std::move(widgets);
-        topWidgets_.push_back(top);
-        RegisterPicture(r->handle, picture);
-        ApplyWindowFlags(r);
-        ApplyMenuBar(r->handle);
-        top->winId();  // the native window exists from now on, for expose events
-        if (QWindow* w = top->windowHandle())
-            w->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
-        const int cx = p.width == CW_USEDEFAULT ? 100 : p.width;
-        const int cy = p.height == CW_USEDEFAULT ? 100 : p.height;
-        ApplyOuterSize(r, cx, cy);
-        if (p.x != CW_USEDEFAULT && p.y != CW_USEDEFAULT) {
-            Gui(r).ownMoves.Add(QPoint(p.x, p.y));
-            top->move(p.x, p.y);
-        }
-    });
-    return r->handle;
+void QtWindowHost::BuildWindowWidgets(const std::shared_ptr<Record>& r, Rect frame) {
+    auto* top = new QMainWindow;
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+    auto* picture = new PictureWidget(top);
+    picture->setMouseTracking(true);
+    picture->setFocusPolicy(Qt::StrongFocus);
+    top->setCentralWidget(picture);
+    top->setWindowTitle(QString::fromLocal8Bit(WindowModel::GetWindowText(r->handle).c_str()));
+    if (r->iconResource) top->setWindowIcon(IconForResource(r->iconResource));
+    top->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
+    auto widgets = std::make_unique<Widgets>();
+    widgets->widget = top;
+    widgets->picture = picture;
+    gui_[r->handle] = std::move(widgets);
+    topWidgets_.push_back(top);
+    RegisterPicture(r->handle, picture);
+    ApplyWindowFlags(r);
+    ApplyMenuBar(r->handle);
+    top->winId();  // the native window exists from now on, for expose events
+    if (QWindow* w = top->windowHandle())
+        w->setProperty(kHandleProperty, static_cast<qulonglong>(r->handle));
+    ApplyOuterSize(r, frame.right - frame.left, frame.bottom - frame.top);
+    if (r->placed) {
+        Gui(r).ownMoves.Add(QPoint(frame.left, frame.top));
+        top->move(frame.left, frame.top);
+    }
 }
 
 void QtWindowHost::DestroyWidgets(WindowHandle window) {
@@ -411,41 +372,7 @@ Rect QtWindowHost::GetWindowRect(WindowHandle window) {
     });
 }
 
-void QtWindowHost::MoveTo(const std::shared_ptr<Record>& r, std::int32_t x, std::int32_t y) {
-    PostToGui([this, r, x, y] {
-        QWidget* w = Gui(r).widget;
-        if (!w) return;
-        Gui(r).ownMoves.Add(QPoint(x, y));
-        w->move(x, y);
-    });
-}
-
-bool QtWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x,
-                                std::int32_t y, std::int32_t cx, std::int32_t cy,
-                                std::uint32_t flags) {
-    auto r = Find(window);
-    if (!r) return false;
-    bool topmostChanged = false;
-    const WindowPos pos = ProposedPosition(r, insertAfter, x, y, cx, cy, flags, &topmostChanged);
-    if (topmostChanged) PostToGui([this, r] { ApplyWindowFlags(r); });
-    if (!(pos.flags & SWP_NOMOVE)) MoveTo(r, pos.x, pos.y);
-    if (!(pos.flags & SWP_NOSIZE)) {
-        const int w = pos.cx, h = pos.cy;
-        PostToGui([this, r, w, h] { ApplyOuterSize(r, w, h); });
-    }
-    if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) {
-        PostToGui([this, r] { Raise(r, false); });
-    }
-    return true;
-}
-
-bool QtWindowHost::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) {
-    return SetWindowPos(window, kNoWindow, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 namespace {
-constexpr const char* kAdjustedProperty = "kivoAdjustedOuterSize";
-
 QMargins FrameMargins(QWidget* w) {
     const QRect f = w->frameGeometry(), g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
@@ -463,41 +390,14 @@ int QtWindowHost::MenuBarHeight(WindowHandle window, int clientWidth) {
     return h > 0 ? h : bar->sizeHint().height();
 }
 
-Rect QtWindowHost::AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) {
-    auto r = Find(window);
-    if (!r) return client;
-    return CallOnGui([&] {
-        QWidget* w = Gui(r).widget;
-        if (!w) return client;
-        const QMargins m = FrameMargins(w);
-        const int menu = withMenu ? MenuBarHeight(window, client.right - client.left) : 0;
-        const Rect outer{client.left - m.left(), client.top - m.top() - menu,
-                         client.right + m.right(), client.bottom + m.bottom()};
-        // The frame may come or go before this size is applied: the size is taken back to the
-        // client with these margins, not the frame's at that moment.
-        w->setProperty(kAdjustedProperty,
-                       QVariantList{outer.right - outer.left, outer.bottom - outer.top, m.left(),
-                                    m.top(), m.right(), m.bottom()});
-        return outer;
-    });
-}
-
-namespace {
-// The frame margins by which AdjustWindowRect grew a client to the outer size (cx, cy), else
-// the frame's now.
-QMargins MarginsForOuterSize(QWidget* w, int cx, int cy) {
-    const QVariantList adjusted = w->property(kAdjustedProperty).toList();
-    if (adjusted.size() == 6 && adjusted[0].toInt() == cx && adjusted[1].toInt() == cy)
-        return QMargins(adjusted[2].toInt(), adjusted[3].toInt(), adjusted[4].toInt(),
-                        adjusted[5].toInt());
-    return FrameMargins(w);
-}
-}  // namespace
-
 void QtWindowHost::ApplyOuterSize(const std::shared_ptr<Record>& r, int cx, int cy) {
     QWidget* w = Gui(r).widget;
     if (!w) return;
-    const QMargins m = MarginsForOuterSize(w, cx, cy);
+    // The frame AdjustWindowRect grew the client by, else the frame's now.
+    const std::optional<host::FrameMetrics> adjusted = AdjustedFrame(r->handle, cx, cy);
+    const QMargins m =
+        adjusted ? QMargins(adjusted->left, adjusted->top, adjusted->right, adjusted->bottom)
+                 : FrameMargins(w);
     const int width = std::max(1, cx - m.left() - m.right());
     int height = std::max(1, cy - m.top() - m.bottom());
     const bool sizable = (r->style & WS_THICKFRAME) || r->style == 0 || w->isFullScreen();
@@ -621,14 +521,36 @@ bool QtWindowHost::WaitWhileServing(const std::function<bool()>& done, std::uint
 
 // ---- What the model shows ------------------------------------------------------------------
 
-void QtHostView::Created(WindowHandle window, Rect) {
+void QtHostView::Created(WindowHandle window, Rect frame) {
     auto d = host_.Find(window);
-    if (!d || d->kind != QtWindowHost::Kind::Dialog) return;
+    if (!d || d->kind == QtWindowHost::Kind::Control) return;
+    if (d->kind == QtWindowHost::Kind::Top) {
+        // A QMainWindow whose central widget is the window's picture, with its menu bar.
+        CallOnGui([&] { host_.BuildWindowWidgets(d, frame); });
+        return;
+    }
     const DialogTemplate* t = host_.DialogTemplateFor(d->templateId);
     if (!t) return;
     std::vector<std::shared_ptr<QtWindowHost::Record>> controls;
     for (WindowHandle c : d->controls) controls.push_back(host_.Find(c));
     CallOnGui([&] { host_.BuildDialogWidgets(d, *t, controls); });
+}
+
+void QtHostView::Moved(WindowHandle window, Rect frame) {
+    PostToGui([this, window, at = QPoint(frame.left, frame.top)] {
+        auto r = host_.Find(window);
+        QWidget* w = r ? host_.Gui(r).widget.data() : nullptr;
+        if (!w) return;
+        host_.Gui(r).ownMoves.Add(at);
+        w->move(at);
+    });
+}
+
+void QtHostView::Resized(WindowHandle window, Rect frame) {
+    const int cx = frame.right - frame.left, cy = frame.bottom - frame.top;
+    PostToGui([this, window, cx, cy] {
+        if (auto r = host_.Find(window)) host_.ApplyOuterSize(r, cx, cy);
+    });
 }
 
 void QtHostView::Shown(WindowHandle window, int command) {
@@ -747,6 +669,19 @@ DialogBaseUnits QtHostView::BaseUnits(const DialogTemplate& dialog) {
 
 int QtHostView::SystemMetric(int index) {
     return host_.GetSystemMetrics(index);
+}
+
+host::FrameMetrics QtHostView::FrameOf(WindowHandle window, std::int32_t clientWidth,
+                                       bool withMenu) {
+    return CallOnGui([&] {
+        auto r = host_.Find(window);
+        QWidget* w = r ? host_.Gui(r).widget.data() : nullptr;
+        if (!w) return host::FrameMetrics{};
+        // Where the window manager's frame is now, around the widget's geometry.
+        const QMargins m = FrameMargins(w);
+        return host::FrameMetrics{m.left(), m.top(), m.right(), m.bottom(),
+                                  withMenu ? host_.MenuBarHeight(window, clientWidth) : 0};
+    });
 }
 
 }  // namespace kivo::platform::qt

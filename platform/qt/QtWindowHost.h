@@ -51,9 +51,14 @@ class InputFilter;
 class QtHostView final : public host::HostView {
   public:
     explicit QtHostView(QtWindowHost& host) : host_(host) {}
-    // A dialog: its widgets, built from its template (windows make their own).
+    // A window's QMainWindow with its picture, or a dialog's widgets built from its template.
     void Created(WindowHandle window, Rect frame) override;
     void Destroyed(WindowHandle window) override;
+    // The program's placements, made on the GUI thread; where the window manager puts a window
+    // comes back through the input filter (UserFrameChanged).
+    void Moved(WindowHandle window, Rect frame) override;
+    void Resized(WindowHandle window, Rect frame) override;
+    bool ReportsFrames() const override { return true; }
     void Shown(WindowHandle window, int command) override;
     void Retitled(WindowHandle window, const std::string& title) override;
     void StyleChanged(WindowHandle window) override;
@@ -73,6 +78,8 @@ class QtHostView final : public host::HostView {
     void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
     DialogBaseUnits BaseUnits(const DialogTemplate& dialog) override;
     int SystemMetric(int index) override;
+    host::FrameMetrics FrameOf(WindowHandle window, std::int32_t clientWidth,
+                               bool withMenu) override;
 
   private:
     QtWindowHost& host_;
@@ -95,23 +102,17 @@ class QtWindowHost : public host::WindowModel {
     void PostQuitMessage(int code) override;
     Point ScreenToClient(WindowHandle window, Point screen) override;
     Rect GetWindowRect(WindowHandle window) override;
-    bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
-    WindowHandle CreateWindowEx(const CreateParams& params) override;
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
-    bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
-                      std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
-    Rect AdjustWindowRect(WindowHandle window, Rect client, bool withMenu) override;
     int GetSystemMetrics(int index) override;
-
-    std::intptr_t DispatchMessage(const Message& message) override;
 
     bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
                         WindowHandle window) override;
 
-    // Control state and titles are the model's; asked from a game thread, they are answered
-    // once the GUI thread has run what that thread posted before (as every answering call).
+    // Control state, titles and hit testing are the model's; asked from a game thread, they are
+    // answered once the GUI thread has run what that thread posted before (as every answering
+    // call).
     std::string GetWindowText(WindowHandle window) override;
     bool GetDlgItemText(WindowHandle dialog, int id, std::string* text) override;
     std::uint32_t IsDlgButtonChecked(WindowHandle dialog, int id) override;
@@ -148,6 +149,9 @@ class QtWindowHost : public host::WindowModel {
     void RouteOnGui(const Message& message);
     void DeliverMainThreadMessage(const Message& message);
     void DrainThreadMessages();
+
+    // A top-level window's widgets: a QMainWindow with its picture, menu bar, size and place.
+    void BuildWindowWidgets(const std::shared_ptr<Record>& window, Rect frame);
 
     // Dialogs.
     // On the GUI thread: pumps Qt until the dialog ends; elsewhere the model's loop.
@@ -191,7 +195,6 @@ class QtWindowHost : public host::WindowModel {
     int MenuBarHeight(WindowHandle window, int clientWidth);
     QWidget* ClientWidget(const std::shared_ptr<Record>& record);
     void DestroyWidgets(WindowHandle window);
-    void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
     void SetTextOnGui(const std::shared_ptr<Record>& record, const QString& text);
     void SetCheckOnGui(const std::shared_ptr<Record>& record, bool checked);
     // Shows what the model holds of a control (its text and check state).
@@ -202,6 +205,8 @@ class QtWindowHost : public host::WindowModel {
     // Input, GUI thread.
     bool FilterEvent(QObject* watched, QEvent* event);
     void OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* widget);
+    // Where a window or dialog is now, and its client area (origin on the screen, logical size).
+    void ReportFrame(const std::shared_ptr<Record>& top, unsigned changes);
     bool OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop);
     bool OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel);
     bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,

@@ -263,6 +263,39 @@ TEST_F(WindowModelTest, DialogControlsKeepTheirStateAndRadioGroups) {
     EXPECT_FALSE(host.IsWindow(d));
 }
 
+TEST_F(WindowModelTest, HitTestingAnswersTheShownControlUnderAClientPoint) {
+    const WindowHandle d = host.CreateDialogParam(kDialogId, kNoWindow, Recorder(), 0);
+    ASSERT_NE(d, kNoWindow);
+    const Rect edit = host.ControlRect(host.GetDlgItem(d, kEditId));
+    const Rect client = host.GetClientRect(d);
+    struct Case {
+        const char* what;
+        Point at;
+        int expectedId;  // a control's id, 0 for the dialog itself, -1 for none
+    };
+    const Case cases[] = {
+        {"a control's top-left corner", Point{edit.left, edit.top}, kEditId},
+        {"a control's last pixel", Point{edit.right - 1, edit.bottom - 1}, kEditId},
+        {"just right of every control", Point{edit.right, edit.top}, 0},
+        {"the last pixel of the client", Point{client.right - 1, client.bottom - 1}, 0},
+        {"left of the client", Point{-1, edit.top}, -1},
+        {"below the client", Point{edit.left, client.bottom}, -1},
+    };
+    for (const Case& c : cases) {
+        const WindowHandle expected = c.expectedId > 0    ? host.GetDlgItem(d, c.expectedId)
+                                      : c.expectedId == 0 ? d
+                                                          : kNoWindow;
+        EXPECT_EQ(host.ChildWindowFromPoint(d, c.at), expected) << c.what;
+    }
+    // A hidden control is passed over, and found again once it is shown.
+    host.ShowWindow(host.GetDlgItem(d, kEditId), SW_HIDE);
+    EXPECT_EQ(host.ChildWindowFromPoint(d, Point{edit.left, edit.top}), d);
+    host.ShowWindow(host.GetDlgItem(d, kEditId), SW_SHOW);
+    EXPECT_EQ(host.ChildWindowFromPoint(d, Point{edit.left, edit.top}),
+              host.GetDlgItem(d, kEditId));
+    host.DestroyWindow(d);
+}
+
 TEST_F(WindowModelTest, DialogKeysPressButtonsAndMoveTheFocus) {
     struct Case {
         const char* name;

@@ -278,6 +278,13 @@ TEST_F(Dialogs, ControlsArePlacedInDialogUnitsOfTheDialogFont) {
         return host_->ChildWindowFromPoint(d, Point{1, size.bottom - 1});
     }),
               d);
+    // Over a hidden control (its widget hidden too) the point is the dialog's.
+    game.Run([&] { return host_->ShowWindow(host_->GetDlgItem(d, 1010), SW_HIDE); });
+    EXPECT_EQ(game.Run([&] {
+        return host_->ChildWindowFromPoint(d, Point{edit.left + 1, edit.top + 1});
+    }),
+              d);
+    EXPECT_TRUE(Control<QLineEdit>(d, 1010)->isHidden());
     game.Run([&] { return host_->DestroyWindow(d); });
 }
 

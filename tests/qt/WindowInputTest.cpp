@@ -278,5 +278,32 @@ TEST_F(WindowInput, ClientToScreenAfterOwnMoveSeesTheMove) {
     EXPECT_EQ(after.y, expected.y());
 }
 
+// What the window manager does to a window comes back as messages: a move of its frame is
+// WM_MOVE with the client's origin on the screen, a new client size WM_SIZE.
+TEST_F(WindowInput, MovesAndResizesOfTheWindowBecomeWmMoveAndWmSize) {
+    GameThread game(*host_);
+    const WindowHandle w = MakeWindow(game, 200, 150);
+    PictureWidget* picture = ShownPicture(w);
+    ASSERT_NE(picture, nullptr);
+    QWidget* top = host_->WidgetOf(w);
+    game.ClearTaken();
+    top->move(top->pos() + QPoint(30, 20));
+    ASSERT_TRUE(game.WaitTaken([&](const Message& m) {
+        const QPoint origin = picture->mapToGlobal(QPoint(0, 0));
+        return m.id == WM_MOVE && m.window == w && m.lParam == MakeLParam(origin.x(), origin.y());
+    }));
+    // A client of 240 x 170 with its frame and menu bar around it.
+    game.Run([&] {
+        const Rect outer = host_->AdjustWindowRect(w, Rect{0, 0, 240, 170}, true);
+        return host_->SetWindowPos(w, kNoWindow, 0, 0, outer.right - outer.left,
+                                   outer.bottom - outer.top,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    EXPECT_TRUE(game.WaitTaken([&](const Message& m) {
+        return m.id == WM_SIZE && m.window == w && m.lParam == MakeLParam(240, 170);
+    }));
+    EXPECT_EQ(picture->size(), QSize(240, 170));
+}
+
 }  // namespace
 }  // namespace kivo::platform::qt::test
