@@ -31,8 +31,8 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
         EXPECT_EQ(prefs.NormalMolCol, c.normalOut);
         EXPECT_EQ(prefs.LightMolCol, c.lightOut);
         ASSERT_EQ(engine.Count(), 100u);
-        EXPECT_FALSE(engine.densities);
-        EXPECT_FALSE(engine.filterOpen);
+        EXPECT_FALSE(engine.Densities());
+        EXPECT_FALSE(engine.FilterOpen());
         for (std::uint32_t i = 0; i < engine.Count(); ++i) {
             const Molecule& m = engine.Molecules()[i];
             EXPECT_EQ(m.position, 65u);
@@ -41,15 +41,15 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
             EXPECT_EQ(m.pixel, surface->ColourToPixel(m.colour));
             EXPECT_EQ(m.under, 0u);
         }
-        EXPECT_EQ(engine.upPumpPixel, surface->ColourToPixel(UpPumpCol));
-        EXPECT_EQ(engine.normalFilterPixel, surface->ColourToPixel(NormalFilterCol));
+        EXPECT_EQ(engine.Specials().upPump, surface->ColourToPixel(UpPumpCol));
+        EXPECT_EQ(engine.Specials().normalFilter, surface->ColourToPixel(NormalFilterCol));
     }
 }
 
 TEST(EngineSet, CountZeroErasesEveryMoleculeAndFreesTheArray) {
     EngineScene s(8, 32, 24);
     s.DrawFrame();
-    s.SetPixel(7, 7, s.engine.filterPixel);
+    s.SetPixel(7, 7, s.engine.Specials().filter);
     const std::vector<std::uint8_t> picture = s.Bytes();
     s.Place({{5, 5}, {6, 5}, {7, 7, MoleculeKind::Light}});
     ASSERT_NE(s.Bytes(), picture);
@@ -208,7 +208,7 @@ TEST(EngineSet, ColourZeroIsInvisibleAndCountsAsEmpty) {
 TEST(EngineSet, MoleculesPaintedOnOnePixelEraseBackToThePicture) {
     EngineScene s(8, 16, 12);
     s.DrawFrame();
-    const std::uint32_t picturePixel = s.engine.filterPixel;
+    const std::uint32_t picturePixel = s.engine.Specials().filter;
     s.SetPixel(5, 5, picturePixel);
     s.Place({{5, 5}, {5, 5, MoleculeKind::Light}, {5, 5}, {6, 6}});
     EXPECT_EQ(s.Pixel(5, 5), s.Mol(2).pixel) << "the last one painted shows";
