@@ -63,46 +63,30 @@ int main(int argc, char** argv) {
     double seconds = 10;
     bool paused = false;
     bool calibration = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--games" && i + 1 < argc)
-            games = std::atoi(argv[++i]);
-        else if (a == "--molecules" && i + 1 < argc)
-            molecules = static_cast<std::uint32_t>(std::atol(argv[++i]));
-        else if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else if (a == "--paused")
-            paused = true;
-        else if (a == "--debug")
-            kivo::DebugMode.store(true);
-        else if (a == "--calibration")
-            calibration = true;
-        else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n"
-                "       %s --calibration [--seconds S]\n",
-                argv[0], argv[0]);
-            return 2;
-        }
+    bool debug = false;
+    if (!kivo::measure::ReadOptions(argc, argv,
+                                    {{"--games", &games},
+                                     {"--molecules", &molecules},
+                                     {"--seconds", &seconds},
+                                     {"--paused", &paused},
+                                     {"--debug", &debug},
+                                     {"--calibration", &calibration}})) {
+        std::fprintf(stderr,
+                     "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n"
+                     "       %s --calibration [--seconds S]\n",
+                     argv[0], argv[0]);
+        return 2;
     }
+    if (debug) kivo::DebugMode.store(true);
     if (games < 1 || games > kivo::MaxGames) games = 1;
     if (calibration) {
         games = 1;
         molecules = 0;
         paused = false;
     }
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char runtime[] = "/tmp/kivo-measure-XXXXXX";
-    if (!::mkdtemp(runtime)) return 1;
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-
-    std::string file;
-    if (molecules) {
-        file = std::string(runtime) + "/measure.kivogame";
-        kivo::measure::WritePoolFile(file, molecules);
-    }
+    const std::string runtime = kivo::measure::PrepareEnvironment("/tmp/kivo-measure-XXXXXX");
+    if (runtime.empty()) return 1;
+    const std::string file = kivo::measure::PoolFileIn(runtime, "measure.kivogame", molecules);
 
     QApplication app(argc, argv);
     auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();

@@ -68,39 +68,24 @@ int main(int argc, char** argv) {
     std::uint32_t molecules = 0;
     double seconds = 600, run = 2;
     bool bounded = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--games" && i + 1 < argc)
-            games = std::atoi(argv[++i]);
-        else if (a == "--molecules" && i + 1 < argc)
-            molecules = static_cast<std::uint32_t>(std::atol(argv[++i]));
-        else if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else if (a == "--run" && i + 1 < argc)
-            run = std::atof(argv[++i]);
-        else if (a == "--unbounded")
-            bounded = false;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--games N] [--molecules M] [--run R] "
-                         "[--unbounded]\n",
-                         argv[0]);
-            return 2;
-        }
+    if (!kivo::measure::ReadOptions(argc, argv,
+                                    {{"--games", &games},
+                                     {"--molecules", &molecules},
+                                     {"--seconds", &seconds},
+                                     {"--run", &run},
+                                     {"--unbounded", &bounded, false}})) {
+        std::fprintf(stderr,
+                     "usage: %s [--seconds S] [--games N] [--molecules M] [--run R] "
+                     "[--unbounded]\n",
+                     argv[0]);
+        return 2;
     }
     if (bounded) kivo::BoundAllocatorArenas();
     games = std::clamp(games, 1, kivo::MaxGames);
     if (!(run >= 0)) run = 2;
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char runtime[] = "/tmp/kivo-soak-XXXXXX";
-    if (!::mkdtemp(runtime)) return 1;
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    std::string file;
-    if (molecules) {
-        file = std::string(runtime) + "/soak.kivogame";
-        kivo::measure::WritePoolFile(file, molecules);
-    }
+    const std::string runtime = kivo::measure::PrepareEnvironment("/tmp/kivo-soak-XXXXXX");
+    if (runtime.empty()) return 1;
+    const std::string file = kivo::measure::PoolFileIn(runtime, "soak.kivogame", molecules);
 
     qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
