@@ -46,6 +46,37 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
     }
 }
 
+// A game that replaces its playfield hands its two options to the new engine: both go over,
+// whatever the new engine had, and its molecules and picture stay as they are.
+TEST(EngineSet, TakeOptionsTakesBothOptionsAndNothingElse) {
+    for (const bool densities : {false, true}) {
+        for (const bool open : {false, true}) {
+            EngineScene from(8, 32, 24);
+            from.engine.SetDensities(densities);
+            from.engine.SetFilterOpen(open);
+            EngineScene to(8, 32, 24);
+            to.DrawFrame();
+            to.Place({{5, 5}, {6, 5, MoleculeKind::Light}});
+            to.engine.SetDensities(!densities);
+            to.engine.SetFilterOpen(!open);
+            const std::vector<std::uint8_t> picture = to.Bytes();
+            const std::vector<Molecule> molecules(to.engine.Molecules().begin(),
+                                                  to.engine.Molecules().end());
+            to.engine.TakeOptions(from.engine);
+            EXPECT_EQ(to.engine.Densities(), densities) << densities << open;
+            EXPECT_EQ(to.engine.FilterOpen(), open) << densities << open;
+            EXPECT_EQ(from.engine.Densities(), densities);
+            EXPECT_EQ(from.engine.FilterOpen(), open);
+            EXPECT_EQ(to.Bytes(), picture);
+            ASSERT_EQ(to.engine.Count(), molecules.size());
+            for (std::size_t i = 0; i < molecules.size(); ++i)
+                EXPECT_EQ(std::memcmp(&to.engine.Molecules()[i], &molecules[i], sizeof(Molecule)),
+                          0)
+                    << i;
+        }
+    }
+}
+
 TEST(EngineSet, CountZeroErasesEveryMoleculeAndFreesTheArray) {
     EngineScene s(8, 32, 24);
     s.DrawFrame();
