@@ -124,8 +124,9 @@ class MelveEngine {
     // surface itself never).
     PixelSurface& Surface() const { return surface; }
 
-    // The two options of the step: "Liquid Densities" (Light molecules rise through Normal
-    // ones) and an open filter (molecules pass the plain filter colour). Both start off.
+    // The two options of the step: "Liquid Densities" (a Light molecule blocked from above may
+    // jump up its column) and an open filter (molecules pass the plain filter colour). Both
+    // start off.
     bool Densities() const { return densities; }
     void SetDensities(bool on) { densities = on; }
     bool FilterOpen() const { return filterOpen; }

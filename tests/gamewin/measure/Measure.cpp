@@ -26,9 +26,6 @@
 #include "MeasureSupport.h"
 #include "app/GameTable.h"
 #include "app/Memory.h"
-#include "platform/memory/MemorySettings.h"
-#include "platform/qt/QtDisplay.h"
-#include "platform/qt/QtWindowHost.h"
 #include "resources/Ids.h"
 
 namespace {
@@ -89,20 +86,12 @@ int main(int argc, char** argv) {
     const std::string file = kivo::measure::PoolFileIn(runtime, "measure.kivogame", molecules);
 
     QApplication app(argc, argv);
-    auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();
-    kivo::platform::InstallHost(host.get());
-    kivo::platform::qt::QtDisplayDriver display;
-    kivo::platform::InstallDisplay(&display);
-    kivo::platform::MemorySettingsStore settings;
-    kivo::platform::InstallSettings(&settings);
-    kivo::RegisterMainWindowClass();
+    kivo::measure::QtBackends backends;
+    kivo::platform::qt::QtWindowHost& host = backends.Host();
     int result = 0;
     {
-        kivo::GameTable table(0, host->MainThread());
-        host->SetThreadMessageHandler([&](const kivo::platform::Message& m) {
-            int code = 0;
-            table.HandleThreadMessage(m, &code);
-        });
+        kivo::GameTable table(0, host.MainThread());
+        backends.RouteTo(table);
         for (int i = 0; i < games; ++i) table.OpenGame(1, molecules ? file.c_str() : nullptr);
         kivo::Game* first = table.At(0);
         PumpUntil([&] { return first->Started.load() && Frames(first) > 0; }, 30);
@@ -118,8 +107,8 @@ int main(int argc, char** argv) {
                 },
                 60);
             if (!paused)
-                host->PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
-                                  0);
+                host.PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
+                                 0);
         }
         if (calibration) {
             // From the unpause: the notice comes with the first measured second and goes
@@ -161,12 +150,9 @@ int main(int argc, char** argv) {
             games, paused ? " paused" : "", wall, 100.0 * cpu / wall, low, high, total / games);
         table.DestroyAll();
         PumpUntil([] { return false; }, 0.2);
-        host->SetThreadMessageHandler([](const kivo::platform::Message&) {});
+        backends.StopRouting();
     }
-    kivo::platform::InstallSettings(nullptr);
-    kivo::platform::InstallDisplay(nullptr);
-    kivo::platform::InstallHost(nullptr);
-    host.reset();
+    backends.Close();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);
     return result;

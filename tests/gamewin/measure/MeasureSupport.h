@@ -1,6 +1,6 @@
 // What the measurement programs of running games share: reading their options, their
-// environment, pumping the GUI for a while, a game's painted frames, and the game file of a pool
-// of molecules lying on the floor.
+// environment and backends, pumping the GUI for a while, a game's painted frames, and the game
+// file of a pool of molecules lying on the floor.
 #pragma once
 
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -18,7 +19,10 @@
 #include "app/GameTable.h"
 #include "app/Headless.h"
 #include "platform/memory/MemoryDisplay.h"
+#include "platform/memory/MemorySettings.h"
 #include "platform/qt/GuiCall.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtWindowHost.h"
 #include "platform/qt/WindowPicture.h"
 
 namespace kivo::measure {
@@ -72,6 +76,51 @@ inline std::string PrepareEnvironment(std::string pattern) {
     ::setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     return pattern;
 }
+
+// The backends a measurement runs on, made after the QApplication: the Qt window host and
+// display and settings in memory, installed in this order, with the game window's class
+// registered. Close uninstalls them and ends the host (the display and settings go with this
+// object).
+class QtBackends {
+  public:
+    QtBackends() {
+        platform::InstallHost(host_.get());
+        platform::InstallDisplay(&display_);
+        platform::InstallSettings(&settings_);
+        RegisterMainWindowClass();
+    }
+    ~QtBackends() { Close(); }
+    QtBackends(const QtBackends&) = delete;
+    QtBackends& operator=(const QtBackends&) = delete;
+
+    platform::qt::QtWindowHost& Host() { return *host_; }
+
+    // Hands the host's thread messages to the table's games.
+    void RouteTo(GameTable& table) {
+        host_->SetThreadMessageHandler([&table](const platform::Message& m) {
+            int code = 0;
+            table.HandleThreadMessage(m, &code);
+        });
+    }
+    // Before the table goes: thread messages are dropped from here on.
+    void StopRouting() {
+        host_->SetThreadMessageHandler([](const platform::Message&) {});
+    }
+
+    void Close() {
+        if (!host_) return;
+        platform::InstallSettings(nullptr);
+        platform::InstallDisplay(nullptr);
+        platform::InstallHost(nullptr);
+        host_.reset();
+    }
+
+  private:
+    std::unique_ptr<platform::qt::QtWindowHost> host_ =
+        std::make_unique<platform::qt::QtWindowHost>();
+    platform::qt::QtDisplayDriver display_;
+    platform::MemorySettingsStore settings_;
+};
 
 // Runs the GUI event loop until pred holds or the time is up; whether pred holds.
 inline bool PumpUntil(const std::function<bool()>& pred, double seconds) {

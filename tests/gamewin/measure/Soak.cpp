@@ -23,9 +23,6 @@
 #include "MeasureSupport.h"
 #include "app/GameTable.h"
 #include "app/Memory.h"
-#include "platform/memory/MemorySettings.h"
-#include "platform/qt/QtDisplay.h"
-#include "platform/qt/QtWindowHost.h"
 #include "resources/Ids.h"
 
 namespace {
@@ -89,21 +86,13 @@ int main(int argc, char** argv) {
 
     qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
-    auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();
-    kivo::platform::InstallHost(host.get());
-    kivo::platform::qt::QtDisplayDriver display;
-    kivo::platform::InstallDisplay(&display);
-    kivo::platform::MemorySettingsStore settings;
-    kivo::platform::InstallSettings(&settings);
-    kivo::RegisterMainWindowClass();
+    kivo::measure::QtBackends backends;
+    kivo::platform::qt::QtWindowHost& host = backends.Host();
     const auto start = Clock::now();
     int failures = 0;
     {
-        kivo::GameTable table(0, host->MainThread());
-        host->SetThreadMessageHandler([&](const kivo::platform::Message& m) {
-            int code = 0;
-            table.HandleThreadMessage(m, &code);
-        });
+        kivo::GameTable table(0, host.MainThread());
+        backends.RouteTo(table);
         std::printf(
             "%d game(s) a cycle, %s, %.1f s each; arenas %s\n", games,
             molecules ? (std::to_string(molecules) + " molecules loaded").c_str() : "new games",
@@ -126,14 +115,14 @@ int main(int argc, char** argv) {
                 if (!ready) ++failures;
                 // A loaded game starts paused: run it.
                 if (ready && molecules)
-                    host->PostMessage(g->Window, kivo::platform::WM_COMMAND,
-                                      kivo::command::kPauseGame, 0);
+                    host.PostMessage(g->Window, kivo::platform::WM_COMMAND,
+                                     kivo::command::kPauseGame, 0);
             }
             PumpUntil([] { return false; }, run);
             // Closed as a player closes them: each window is asked to close.
             for (int i = 0; i < kivo::MaxGames; ++i)
                 if (kivo::Game* g = table.At(i))
-                    host->PostMessage(g->Window, kivo::platform::WM_CLOSE, 0, 0);
+                    host.PostMessage(g->Window, kivo::platform::WM_CLOSE, 0, 0);
             if (!PumpUntil([&] { return table.Count() == 0; }, 60)) {
                 ++failures;
                 table.DestroyAll();
@@ -156,12 +145,9 @@ int main(int argc, char** argv) {
             "at most %ld threads and %ld descriptors after a cycle; %d failure(s)\n",
             cycle, static_cast<double>(firstRss) / 1024, static_cast<double>(lastRss) / 1024,
             static_cast<double>(lastRss - firstRss) / 1024, maxThreads, maxFds, failures);
-        host->SetThreadMessageHandler([](const kivo::platform::Message&) {});
+        backends.StopRouting();
     }
-    kivo::platform::InstallSettings(nullptr);
-    kivo::platform::InstallDisplay(nullptr);
-    kivo::platform::InstallHost(nullptr);
-    host.reset();
+    backends.Close();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);
     return failures ? 1 : 0;
