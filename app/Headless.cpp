@@ -240,8 +240,8 @@ void RunHeadless(const HeadlessOptions& options) {
     } uninstall;
     HeadlessGame game;
     if (!options.load.empty()) game.Load(options.load);
-    game.engine->densities = options.densities;
-    game.engine->filterOpen = options.filterOpen;
+    game.engine->SetDensities(options.densities);
+    game.engine->SetFilterOpen(options.filterOpen);
     game.RunFrames(options.frames);
     if (!options.save.empty()) game.Save(options.save);
     if (!options.png.empty()) game.WritePng(options.png);

@@ -69,7 +69,7 @@ void BuildPool(Game& g, std::uint32_t count, bool shuffled) {
         for (std::uint32_t y = h / 3; y < h - 12; ++y) {
             set(px, y, wall);
             for (std::uint32_t x = px + 1; x < px + 9; ++x) {
-                set(x, y, e.upPumpPixel);
+                set(x, y, e.Specials().upPump);
             }
             set(px + 9, y, wall);
         }
@@ -79,16 +79,16 @@ void BuildPool(Game& g, std::uint32_t count, bool shuffled) {
         set(x, y, wall);
         set(x + w / 3, y, wall);
         for (std::uint32_t k = 1; k < 5; ++k) {
-            set(x, y - k, e.leftPumpPixel);
-            set(x + w / 3, y - k, e.rightPumpPixel);
+            set(x, y - k, e.Specials().leftPump);
+            set(x + w / 3, y - k, e.Specials().rightPump);
         }
         set(x, y - 5, wall);
         set(x + w / 3, y - 5, wall);
     }
     for (std::uint32_t x = 20; x < w / 6 - 10; ++x) {
-        set(x, h / 2, e.lightFilterPixel);
-        set(x + w / 2, h * 2 / 3, e.filterPixel);
-        set(x + w / 3, h * 3 / 5, e.normalFilterPixel);
+        set(x, h / 2, e.Specials().lightFilter);
+        set(x + w / 2, h * 2 / 3, e.Specials().filter);
+        set(x + w / 3, h * 3 / 5, e.Specials().normalFilter);
     }
     s.Unlock();
 
@@ -158,7 +158,7 @@ void Pool(benchmark::State& state, bool generic) {
     const auto h = static_cast<std::uint32_t>(state.range(1));
     Game g(w, h, 0);
     BuildPool(g, 99999, state.range(3) != 0);
-    g.engine.densities = state.range(2) != 0;
+    g.engine.SetDensities(state.range(2) != 0);
     for (int f = 0; f < 400; ++f) {  // let it settle
         StepSeconds(g, false);
     }

@@ -120,12 +120,39 @@ class MelveEngine {
     // is dropped without being erased from the surface.
     void ReplaceMolecules(std::unique_ptr<Molecule[]> fresh, std::uint32_t newCount) noexcept;
 
+    // The playfield's picture the molecules move on (its size and depth may change, the
+    // surface itself never).
+    PixelSurface& Surface() const { return surface; }
+
+    // The two options of the step: "Liquid Densities" (a Light molecule blocked from above may
+    // jump up its column) and an open filter (molecules pass the plain filter colour). Both
+    // start off.
+    bool Densities() const { return densities; }
+    void SetDensities(bool on) { densities = on; }
+    bool FilterOpen() const { return filterOpen; }
+    void SetFilterOpen(bool open) { filterOpen = open; }
+    // Takes both options of another engine, for a game whose playfield is replaced.
+    void TakeOptions(const MelveEngine& other) {
+        densities = other.densities;
+        filterOpen = other.filterOpen;
+    }
+
+    // The pixel values of the six special colours, set by RefreshColours.
+    struct SpecialPixels {
+        std::uint32_t upPump, leftPump, rightPump, filter, lightFilter, normalFilter;
+    };
+    SpecialPixels Specials() const {
+        return {upPumpPixel, leftPumpPixel,    rightPumpPixel,
+                filterPixel, lightFilterPixel, normalFilterPixel};
+    }
+
+  private:
     PixelSurface& surface;
     bool densities = false;
     bool filterOpen = false;
+    // The creation colours of new molecules are read from it, their defaults written to it.
     Preferences& preferences;
 
-    // Pixel values of the special colours, set by RefreshColours.
     std::uint32_t upPumpPixel = 0;
     std::uint32_t leftPumpPixel = 0;
     std::uint32_t rightPumpPixel = 0;
@@ -133,7 +160,6 @@ class MelveEngine {
     std::uint32_t lightFilterPixel = 0;
     std::uint32_t normalFilterPixel = 0;
 
-  private:
     // The molecule array: count records (null when there are none).
     std::uint32_t count = 0;
     std::unique_ptr<Molecule[]> molecules;

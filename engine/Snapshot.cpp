@@ -33,7 +33,7 @@ std::uint32_t Field(const Molecule& m, std::size_t i) {
 }  // namespace
 
 PlayfieldSnapshot CaptureSnapshot(MelveEngine& engine) {
-    PixelSurface& surface = engine.surface;
+    PixelSurface& surface = engine.Surface();
     PlayfieldSnapshot snapshot;
     snapshot.width = surface.Width;
     snapshot.height = surface.Height;
@@ -67,7 +67,7 @@ PlayfieldSnapshot CaptureSnapshot(MelveEngine& engine) {
 }
 
 void RestoreSnapshot(const PlayfieldSnapshot& snapshot, MelveEngine& engine) {
-    PixelSurface& surface = engine.surface;
+    PixelSurface& surface = engine.Surface();
     if (snapshot.bpp != surface.Bpp) throw Error(kSource, __LINE__, "Snapshot of another depth");
     const std::size_t picture = PictureBytes(snapshot.width, snapshot.height, snapshot.bpp);
     const std::size_t raw = picture + static_cast<std::size_t>(snapshot.count) * sizeof(Molecule);

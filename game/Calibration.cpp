@@ -47,26 +47,30 @@ std::optional<std::uint32_t> CountSearch::Next() const {
 void CountSearch::StartCandidate(std::uint32_t nowMs) {
     retries_ = 0;
     recounts_ = 0;
-    settling_ = true;
+    StartPhase(nowMs, true);
+}
+
+void CountSearch::StartPhase(std::uint32_t nowMs, bool settling) {
+    settling_ = settling;
     phaseStart_ = nowMs;
     frames_ = 0;
 }
 
+CountSearch::Step CountSearch::Finish(Step step) {
+    running_ = false;
+    step.ended = true;
+    step.count = good_;
+    step.setCount = good_ != candidate_;
+    return step;
+}
+
 CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
-    Step step;
-    if (!running_) return step;
-    const auto finish = [&] {
-        running_ = false;
-        step.ended = true;
-        step.count = good_;
-        step.setCount = good_ != candidate_;
-        return step;
-    };
+    if (!running_) return {};
     if (!lastFrame_) {
         // The first frame with the first candidate: its settling starts now.
         lastFrame_ = nowMs;
         StartCandidate(nowMs);
-        return step;
+        return {};
     }
     const std::uint32_t gap = nowMs - *lastFrame_;
     lastFrame_ = nowMs;
@@ -74,25 +78,19 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
         // The candidate is measured again; the gap counts only as an interruption's length.
         ++retries_;
         spentMs_ += kInterruptMs;
-        if (spentMs_ >= kBudgetMs) return finish();
-        settling_ = true;
-        phaseStart_ = nowMs;
-        frames_ = 0;
-        return step;
+        if (spentMs_ >= kBudgetMs) return Finish({});
+        StartPhase(nowMs, true);
+        return {};
     }
     spentMs_ += gap;
-    if (spentMs_ >= kBudgetMs) return finish();
+    if (spentMs_ >= kBudgetMs) return Finish({});
     if (settling_) {
-        if (nowMs - phaseStart_ >= kSettleMs) {
-            settling_ = false;
-            phaseStart_ = nowMs;
-            frames_ = 0;
-        }
-        return step;
+        if (nowMs - phaseStart_ >= kSettleMs) StartPhase(nowMs, false);
+        return {};
     }
     ++frames_;
     const std::uint32_t elapsed = nowMs - phaseStart_;
-    if (elapsed < kWindowMs) return step;
+    if (elapsed < kWindowMs) return {};
 
     const std::uint64_t perSecond = static_cast<std::uint64_t>(frames_) * 1000u;
     const std::uint64_t needed = static_cast<std::uint64_t>(threshold_) * elapsed;
@@ -102,20 +100,24 @@ CountSearch::Step CountSearch::Frame(std::uint32_t nowMs) {
         // A few late frames may be the machine's other work rather than the count: the
         // candidate fails only if no window of it holds.
         ++recounts_;
-        phaseStart_ = nowMs;
-        frames_ = 0;
-        return step;
+        StartPhase(nowMs, false);
+        return {};
     }
+    return Judge(nowMs, elapsed, held);
+}
+
+CountSearch::Step CountSearch::Judge(std::uint32_t nowMs, std::uint32_t elapsed, bool held) {
+    Step step;
     step.measured = true;
     step.tried = candidate_;
     step.rate = static_cast<double>(frames_) * 1000.0 / static_cast<double>(elapsed);
     step.held = held;
-    if (step.held)
+    if (held)
         good_ = candidate_;
     else
         bad_ = candidate_;
     const std::optional<std::uint32_t> next = Next();
-    if (!next) return finish();
+    if (!next) return Finish(step);
     candidate_ = *next;
     StartCandidate(nowMs);
     step.setCount = true;

@@ -56,6 +56,13 @@ class CountSearch {
     // The next count to try, or nothing when the search is done.
     std::optional<std::uint32_t> Next() const;
     void StartCandidate(std::uint32_t nowMs);
+    // A new phase starts at nowMs: settling, or a window of measuring.
+    void StartPhase(std::uint32_t nowMs, bool settling);
+    // Ends the search with the largest count that held; step is what this frame asks so far.
+    Step Finish(Step step);
+    // The candidate's window of elapsed milliseconds is over and held or not: the step that
+    // tells so and either ends the search or asks for the next candidate.
+    Step Judge(std::uint32_t nowMs, std::uint32_t elapsed, bool held);
 
     bool running_ = false;
     std::int32_t threshold_ = 0;

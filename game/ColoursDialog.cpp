@@ -80,9 +80,8 @@ std::uint8_t StartIndex(Game& game, const PixelSurface& picture, platform::Colou
 // playfield, the palette's nearest entries otherwise.
 SpecialIndices SpecialIndicesFor(const Game& game, const PixelSurface& picture) {
     if (game.Engine && game.Surface && game.Surface->Bpp == 8) {
-        const MelveEngine& e = *game.Engine;
-        return {e.upPumpPixel, e.leftPumpPixel,    e.rightPumpPixel,
-                e.filterPixel, e.lightFilterPixel, e.normalFilterPixel};
+        const MelveEngine::SpecialPixels e = game.Engine->Specials();
+        return {e.upPump, e.leftPump, e.rightPump, e.filter, e.lightFilter, e.normalFilter};
     }
     const platform::PaletteEntry* palette = picture.PaletteEntries.get();
     return {platform::ColourToValue(UpPumpCol, 8, palette),

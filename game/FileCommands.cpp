@@ -1,10 +1,8 @@
 // The file commands of the game window: the open and save dialogs, saving a game without ever
 // destroying the previous file, the help document and the About box with the home page.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "game/FileDialogs.h"
 #include "game/Game.h"
 #include "game/Help.h"
 #include "game/Names.h"
@@ -34,27 +33,7 @@ constexpr const char* kSource = "Game";
 using platform::Host;
 
 constexpr const char* kHelpDocument = "Docs/index.html";
-// The initial directory is taken only when it fits this.
-constexpr std::size_t kDirectoryMax = 260;
-// Paths come back from the dialogs whole up to the system's limit; whether one fits Name with
-// its extension is checked here, so that a long choice gets a message, not a dialog failure.
-constexpr std::size_t kDialogPathMax = PATH_MAX;
-
-platform::FileDialogRequest GameFileRequest(const Game& game, const char* title,
-                                            std::uint32_t flags) {
-    platform::FileDialogRequest request;
-    request.owner = game.Window;
-    request.filters = {{"Kivo Game files", "*.kivogame"}, {"All files", "*.*"}};
-    request.filterIndex = 1;
-    char directory[kDirectoryMax + 1];
-    if (::getcwd(directory, sizeof directory)) request.initialDirectory = directory;
-    request.fileName = game.Name;
-    request.maxPath = kDialogPathMax;
-    request.title = title;
-    request.flags = flags;
-    request.defaultExtension = "kivogame";
-    return request;
-}
+constexpr FileKind kGameFiles{"Kivo Game files", "*.kivogame", "kivogame"};
 
 // The chosen path with the extension ".kivogame"; nothing (after telling the player) when it
 // would not fit a Name.
@@ -114,8 +93,8 @@ void OpenHomePage(Game& game) {
 }  // namespace
 
 void Game::OpenLoadDialog() {
-    const platform::FileDialogRequest request = GameFileRequest(
-        *this, "Open Kivo Game File ...",
+    const platform::FileDialogRequest request = FileDialogRequestFor(
+        *this, kGameFiles, Name, "Open Kivo Game File ...",
         platform::OFN_FILEMUSTEXIST | platform::OFN_PATHMUSTEXIST | platform::OFN_HIDEREADONLY |
             platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = Host().GetOpenFileName(request);
@@ -129,8 +108,8 @@ void Game::OpenLoadDialog() {
 
 bool Game::SaveGame() {
     auto& host = Host();
-    const platform::FileDialogRequest request = GameFileRequest(
-        *this, "Save Kivo Game As ...",
+    const platform::FileDialogRequest request = FileDialogRequestFor(
+        *this, kGameFiles, Name, "Save Kivo Game As ...",
         platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = host.GetSaveFileName(request);
     if (!result.chosen) return false;

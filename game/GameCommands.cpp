@@ -166,8 +166,7 @@ bool Game::LoadFrom(const std::string& path) {
     // goes first, since it refers to the old surface). The options stay the game's; the game
     // as it was is the undo step.
     RecordUndoStep();
-    engine->densities = Engine->densities;
-    engine->filterOpen = Engine->filterOpen;
+    engine->TakeOptions(*Engine);
     Engine = std::move(engine);
     Surface = std::move(surface);
     Paused = true;

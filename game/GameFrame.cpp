@@ -99,8 +99,8 @@ void Game::UpdateMenuChecks() {
     const Check checks[] = {
         {command::kPauseGame, Paused},
         {command::kDoubleSize, Scale == 2},
-        {command::kLiquidDensities, Engine->densities},
-        {command::kFilter, !Engine->filterOpen},
+        {command::kLiquidDensities, Engine->Densities()},
+        {command::kFilter, !Engine->FilterOpen()},
         {command::kGdiBlittingOnly, GdiOnly()},
     };
     for (const Check& check : checks) {

@@ -149,11 +149,11 @@ bool OptionsCommand(Game& game, int id) {
             game.ToggleFullScreen();
             return true;
         case command::kLiquidDensities:
-            game.Engine->densities = !game.Engine->densities;
+            game.Engine->SetDensities(!game.Engine->Densities());
             game.SyncToolboxChecks();
             return true;
         case command::kFilter:
-            game.Engine->filterOpen = !game.Engine->filterOpen;
+            game.Engine->SetFilterOpen(!game.Engine->FilterOpen());
             game.SyncToolboxChecks();
             return true;
         case command::kChangeMoleculeCount:

@@ -2,13 +2,12 @@
 #include "game/PictureCommands.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 
+#include "game/FileDialogs.h"
 #include "game/Game.h"
 #include "game/Playfield.h"
 #include "platform/WindowHost.h"
@@ -19,7 +18,7 @@ namespace {
 
 using platform::Host;
 
-constexpr std::size_t kDirectoryMax = 260;
+constexpr FileKind kPictureFiles{"PNG pictures", "*.png", "png"};
 constexpr const char* kPngExtension = ".png";
 
 // The file name proposed for a game's picture: its name without folder and extension.
@@ -55,17 +54,9 @@ void StepOneFrame(Game& game) {
 
 void ExportPicture(Game& game) {
     auto& host = Host();
-    platform::FileDialogRequest request;
-    request.owner = game.Window;
-    request.filters = {{"PNG pictures", "*.png"}, {"All files", "*.*"}};
-    request.filterIndex = 1;
-    char directory[kDirectoryMax + 1];
-    if (::getcwd(directory, sizeof directory)) request.initialDirectory = directory;
-    request.fileName = ProposedName(game.Name);
-    request.maxPath = PATH_MAX;
-    request.title = "Export Picture ...";
-    request.flags = platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES;
-    request.defaultExtension = "png";
+    const platform::FileDialogRequest request = FileDialogRequestFor(
+        game, kPictureFiles, ProposedName(game.Name), "Export Picture ...",
+        platform::OFN_PATHMUSTEXIST | platform::OFN_EXPLORER | platform::OFN_LONGNAMES);
     const platform::FileDialogResult result = host.GetSaveFileName(request);
     if (!result.chosen || result.path.empty()) return;
     // A folder is no picture, whatever extension it would be given.

@@ -179,8 +179,8 @@ void Game::SyncToolboxChecks() {
     if (!Toolbox) return;
     SetCheck(Toolbox, kPauseBox, Paused);
     if (Engine) {
-        SetCheck(Toolbox, kDensBox, Engine->densities);
-        SetCheck(Toolbox, kFilterBox, !Engine->filterOpen);
+        SetCheck(Toolbox, kDensBox, Engine->Densities());
+        SetCheck(Toolbox, kFilterBox, !Engine->FilterOpen());
     }
 }
 

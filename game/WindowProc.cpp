@@ -259,6 +259,25 @@ void DisplayChanged(Game& game) {
     Host().InvalidateRect(game.Window, nullptr, false);
 }
 
+// The menu is about to open: its check marks, the expand items and the quick-load list are
+// brought up to date.
+void InitMenu(Game& game) {
+    if (game.Engine) {
+        game.UpdateMenuChecks();
+        game.UpdateExpandMenu();
+    }
+    game.RefreshQuickLoadMenu(false);
+}
+
+// The system's colours or palette changed: the playfield's palette and the molecules' pixel
+// values are made anew. 1 when they were, 0 without a playfield.
+std::intptr_t ColoursChanged(Game& game) {
+    if (!game.Surface || !game.Engine) return 0;
+    game.Surface->ApplyPalette();
+    game.Engine->RefreshColours();
+    return 1;
+}
+
 }  // namespace
 
 std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t message,
@@ -295,11 +314,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             OnCommand(wParam, lParam);
             return 0;
         case platform::WM_INITMENU:
-            if (Engine) {
-                UpdateMenuChecks();
-                UpdateExpandMenu();
-            }
-            RefreshQuickLoadMenu(false);
+            InitMenu(*this);
             return 0;
         case platform::WM_INITMENUPOPUP:
             if (static_cast<platform::MenuHandle>(wParam) == QuickLoadMenu)
@@ -328,10 +343,7 @@ std::intptr_t Game::WindowProc(platform::WindowHandle window, std::uint32_t mess
             if (static_cast<platform::WindowHandle>(wParam) == window) return 0;
             [[fallthrough]];
         case platform::WM_SYSCOLORCHANGE:
-            if (!Surface || !Engine) return 0;
-            Surface->ApplyPalette();
-            Engine->RefreshColours();
-            return 1;
+            return ColoursChanged(*this);
         default:
             return host.DefWindowProc(window, message, wParam, lParam);
     }

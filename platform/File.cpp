@@ -28,48 +28,18 @@ class PosixFile final : public File {
     PosixFile& operator=(const PosixFile&) = delete;
 
     bool ReadFile(void* buffer, std::size_t size, std::size_t* done) override {
-        std::size_t total = 0;
-        bool ok = true;
-        if (fd_ < 0) {
-            errno = EBADF;
-            ok = false;
-        }
-        while (ok && total < size) {
-            ssize_t n = ::read(fd_, static_cast<char*>(buffer) + total, size - total);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-            } else if (n == 0) {
-                break;  // the end of the file
-            } else {
-                total += static_cast<std::size_t>(n);
-            }
-        }
-        if (done) *done = total;
-        return ok;
+        return Transfer(size, done, [&](std::size_t total) -> ssize_t {
+            const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + total, size - total);
+            return n == 0 ? kEnd : n;
+        });
     }
 
     bool WriteFile(const void* buffer, std::size_t size, std::size_t* done) override {
-        std::size_t total = 0;
-        bool ok = true;
-        if (fd_ < 0) {
-            errno = EBADF;
-            ok = false;
-        }
-        while (ok && total < size) {
-            ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + total, size - total);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-            } else if (n == 0) {
-                errno = EIO;  // a write that makes no progress would loop for ever
-                ok = false;
-            } else {
-                total += static_cast<std::size_t>(n);
-            }
-        }
-        if (done) *done = total;
-        return ok;
+        return Transfer(size, done, [&](std::size_t total) -> ssize_t {
+            const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + total, size - total);
+            if (n == 0) errno = EIO;  // a write that makes no progress would loop for ever
+            return n == 0 ? -1 : n;
+        });
     }
 
     bool Sync() override {
@@ -103,6 +73,33 @@ class PosixFile final : public File {
     }
 
   private:
+    // What a move returns for the end of the file (a read of 0 bytes).
+    static constexpr ssize_t kEnd = -2;
+
+    // Calls move(total so far) until size bytes are moved, the file ends or an error other than
+    // an interruption (after which the move is tried again); the bytes moved go to done.
+    template <typename Move>
+    bool Transfer(std::size_t size, std::size_t* done, Move move) {
+        std::size_t total = 0;
+        bool ok = true;
+        if (fd_ < 0) {
+            errno = EBADF;
+            ok = false;
+        }
+        while (ok && total < size) {
+            const ssize_t n = move(total);
+            if (n == kEnd) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ok = false;
+            } else {
+                total += static_cast<std::size_t>(n);
+            }
+        }
+        if (done) *done = total;
+        return ok;
+    }
+
     int fd_;
 };
 

@@ -143,8 +143,8 @@ TEST(HeadlessGameTest, ANewGameIsTheGameThreadsNewGame) {
     ASSERT_EQ(s.Height, 480u);
     EXPECT_EQ(s.Bpp, 8);
     EXPECT_EQ(game.engine->Count(), 100u);
-    EXPECT_FALSE(game.engine->densities);
-    EXPECT_FALSE(game.engine->filterOpen);
+    EXPECT_FALSE(game.engine->Densities());
+    EXPECT_FALSE(game.engine->FilterOpen());
     EXPECT_EQ(game.prefs.NormalMolCol, 0xFF0000u);
     EXPECT_EQ(game.prefs.LightMolCol, 0x0000FFu);
     s.Lock();

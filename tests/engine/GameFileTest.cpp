@@ -160,7 +160,7 @@ TEST_F(GameFileTest, PictureInTheFileHoldsNoMolecules) {
 
 TEST_F(GameFileTest, SaveLoadSaveIsByteIdentical) {
     Frames(60);
-    engine.densities = true;
+    engine.SetDensities(true);
     Frames(20);
     const Bytes first = SaveBytes();
 
@@ -534,13 +534,13 @@ TEST_F(GameFileTest, MoleculesLeftByAFailedLoadAreMappedAndDrawnOnTheNewPicture)
         file.FailAfter(c.allowed, EIO);
         EXPECT_THROW(engine.Load(file), Error);
         // The special colours and every molecule are mapped for the picture now shown.
-        const std::uint32_t upPump = engine.upPumpPixel;
+        const std::uint32_t upPump = engine.Specials().upPump;
         for (std::uint32_t i = 0; i < engine.Count(); ++i) {
             EXPECT_EQ(engine.Molecules()[i].pixel,
                       surface.ColourToPixel(engine.Molecules()[i].colour));
         }
         engine.RefreshColours();
-        EXPECT_EQ(engine.upPumpPixel, upPump);
+        EXPECT_EQ(engine.Specials().upPump, upPump);
         // The molecule on pixel 0 is drawn there, and taking it away gives back the picture.
         if (engine.Count() > 0 && engine.Molecules()[0].position == 0) {
             EXPECT_EQ(Pixels()[0], engine.Molecules()[0].pixel);

@@ -27,7 +27,7 @@ TEST(EngineBounds, MoleculesOnEveryEdgeOfAnUnframedSurface) {
                 }
             }
             s.Place(edge);
-            s.engine.densities = densities;
+            s.engine.SetDensities(densities);
             const std::uint32_t n = s.W() * s.H();
             for (int f = 0; f < 60; ++f) {
                 s.Frame();
@@ -53,7 +53,7 @@ TEST(EngineBounds, TinySurfacesAndPositionsOffThePicture) {
             s.engine.PlaceMolecule(5, n + size.w);
             s.engine.PlaceMolecule(6, 0xFFFFFFFFu);
             s.engine.PlaceMolecule(7, n - 1);
-            s.engine.densities = true;
+            s.engine.SetDensities(true);
             for (int f = 0; f < 20; ++f) {
                 s.Frame();
                 s.Frame(true);
@@ -93,12 +93,12 @@ void BuildScene(EngineScene& s, const SceneOptions& o, std::mt19937& rng) {
     };
     MelveEngine& e = s.engine;
     const std::uint32_t values[] = {s.wall,
-                                    e.upPumpPixel,
-                                    e.leftPumpPixel,
-                                    e.rightPumpPixel,
-                                    e.filterPixel,
-                                    e.lightFilterPixel,
-                                    e.normalFilterPixel,
+                                    e.Specials().upPump,
+                                    e.Specials().leftPump,
+                                    e.Specials().rightPump,
+                                    e.Specials().filter,
+                                    e.Specials().lightFilter,
+                                    e.Specials().normalFilter,
                                     255u,
                                     1u};
     // Lines of walls, pumps and filters.
@@ -115,11 +115,11 @@ void BuildScene(EngineScene& s, const SceneOptions& o, std::mt19937& rng) {
         const std::uint32_t x = pick(1, o.w - 8) & ~1u, y = pick(o.h / 3, o.h - 3);
         for (std::uint32_t r = 0; r < 6 && y + r < o.h; ++r) {
             s.SetPixel(x, y + r, s.wall);
-            s.Row(x + 1, x + 4, y + r, e.upPumpPixel);
+            s.Row(x + 1, x + 4, y + r, e.Specials().upPump);
             s.SetPixel(x + 5, y + r, s.wall);
         }
         const std::uint32_t bx = pick(1, o.w - 12), by = pick(o.h / 3, o.h - 2);
-        const std::uint32_t pump = k % 2 ? e.leftPumpPixel : e.rightPumpPixel;
+        const std::uint32_t pump = k % 2 ? e.Specials().leftPump : e.Specials().rightPump;
         for (std::uint32_t c = bx; c < bx + 10; ++c) {
             s.SetPixel(c, by, s.wall);
             s.SetPixel(c, by - 1, pump);
@@ -149,7 +149,7 @@ void BuildScene(EngineScene& s, const SceneOptions& o, std::mt19937& rng) {
         EditMolecule(e, e.Count() / 2, [](Molecule& m) { m.colour = 0; });  // an invisible molecule
         e.RefreshColours();
     }
-    e.densities = o.densities;
+    e.SetDensities(o.densities);
 }
 
 void CloneScene(EngineScene& from, EngineScene& to) {
@@ -161,8 +161,8 @@ void CloneScene(EngineScene& from, EngineScene& to) {
     to.engine.SetMoleculeCount(from.engine.Count(), KindChoice::Mixed);
     for (std::uint32_t i = 0; i < from.engine.Count(); ++i)
         to.engine.SetMolecule(i, from.engine.Molecules()[i]);
-    to.engine.densities = from.engine.densities;
-    to.engine.filterOpen = from.engine.filterOpen;
+    to.engine.SetDensities(from.engine.Densities());
+    to.engine.SetFilterOpen(from.engine.FilterOpen());
 }
 
 bool SameMolecules(const EngineScene& a, const EngineScene& b) {
@@ -195,10 +195,12 @@ TEST(EngineBounds, SpecialisedStepMatchesTheGenericStep) {
         std::size_t moving = 0;
         for (int f = 0; f < 400; ++f) {
             if (f % 97 == 50) {
-                fast.engine.filterOpen = generic.engine.filterOpen = !fast.engine.filterOpen;
+                fast.engine.SetFilterOpen(!fast.engine.FilterOpen());
+                generic.engine.SetFilterOpen(fast.engine.FilterOpen());
             }
             if (f % 131 == 70) {
-                fast.engine.densities = generic.engine.densities = !fast.engine.densities;
+                fast.engine.SetDensities(!fast.engine.Densities());
+                generic.engine.SetDensities(fast.engine.Densities());
             }
             if (o.pour && f % 40 == 39) {
                 fast.engine.SetMoleculeCount(fast.engine.Count() + 50, KindChoice::Mixed);

@@ -49,16 +49,16 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
         s.Column(x, h / 3, h - 8, 255);
         s.Column(x + 5, h / 3, h - 8, 255);
         for (std::uint32_t y = h / 3; y <= h - 8; ++y) {
-            s.Row(x + 1, x + 4, y, e.upPumpPixel);
+            s.Row(x + 1, x + 4, y, e.Specials().upPump);
         }
     }
     s.Row(w / 5 + 8, w * 3 / 5 - 3, h / 2, 255);  // a ceiling inside the pool
-    s.Row(2, w / 5 - 2, h * 3 / 4, e.lightFilterPixel);
-    s.Row(w * 3 / 5 + 8, w - 3, h * 2 / 3, e.normalFilterPixel);
-    s.Row(w / 2, w - 3, h * 4 / 5, e.filterPixel);
+    s.Row(2, w / 5 - 2, h * 3 / 4, e.Specials().lightFilter);
+    s.Row(w * 3 / 5 + 8, w - 3, h * 2 / 3, e.Specials().normalFilter);
+    s.Row(w / 2, w - 3, h * 4 / 5, e.Specials().filter);
     for (std::uint32_t x = w / 4; x < w / 2; ++x) {
         s.SetPixel(x, h / 5, s.wall);
-        s.SetPixel(x, h / 5 - 1, e.leftPumpPixel);
+        s.SetPixel(x, h / 5 - 1, e.Specials().leftPump);
         s.SetPixel(x, h / 5 - 2, s.wall);
     }
 
@@ -106,7 +106,7 @@ void BuildPool(EngineScene& s, const PoolOptions& o, std::uint32_t seed) {
     s.surface.Lock();
     e.PaintMolecules(true);
     s.surface.Unlock();
-    e.densities = true;
+    e.SetDensities(true);
 }
 
 // The same random line on both pictures, as a tool would paint it between frames.
@@ -117,8 +117,8 @@ void PaintLine(EngineScene& a, EngineScene& b, std::mt19937& rng) {
     const std::uint32_t values[] = {0,
                                     255,
                                     a.wall,
-                                    a.engine.upPumpPixel,
-                                    a.engine.normalFilterPixel,
+                                    a.engine.Specials().upPump,
+                                    a.engine.Specials().normalFilter,
                                     a.engine.Molecules()[0].pixel};
     const std::uint32_t v = values[pick(0, 5)];
     const std::uint32_t x = pick(1, a.W() - 2), y = pick(1, a.H() - 2);
@@ -214,9 +214,11 @@ TEST(EngineDensity, SpecialisedStepMatchesTheGenericStepInDeepPools) {
                 PaintLine(fast, generic, rng);
             }
             if (f == 170) {  // off for a while, then on again over a changed picture
-                fast.engine.densities = generic.engine.densities = false;
+                fast.engine.SetDensities(false);
+                generic.engine.SetDensities(false);
             } else if (f == 200) {
-                fast.engine.densities = generic.engine.densities = true;
+                fast.engine.SetDensities(true);
+                generic.engine.SetDensities(true);
             }
             std::vector<std::uint32_t> before(fast.engine.Count());
             for (std::uint32_t i = 0; i < fast.engine.Count(); ++i) {

@@ -124,9 +124,10 @@ TEST(EnginePaintOver, PaintOverMoleculesSharingAPixelLiesUnderEachOfThem) {
         dc->SetPixel(7, 1, UpPumpCol);
         s.surface.ReleaseDc();
     });
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(s.Mol(i).under, s.engine.upPumpPixel) << i;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(s.Mol(i).under, s.engine.Specials().upPump) << i;
     s.engine.SetMoleculeCount(0, KindChoice::Mixed);
-    EXPECT_EQ(s.Pixel(7, 1), s.engine.upPumpPixel);
+    EXPECT_EQ(s.Pixel(7, 1), s.engine.Specials().upPump);
 }
 
 TEST(EnginePaintOver, PaintThatFailsPartWayKeepsWhatItPaintedAndRethrows) {

@@ -50,7 +50,7 @@ TEST(EnginePour, PourAndDrainOnARunningGameKeepTheOthersInOrder) {
         SCOPED_TRACE(bpp);
         EngineScene s(bpp, 40, 30);
         s.DrawFrame();
-        s.Row(10, 20, 20, s.engine.upPumpPixel);
+        s.Row(10, 20, 20, s.engine.Specials().upPump);
         s.Place({{3, 3}, {30, 25}, {36, 5, MoleculeKind::Light}, {12, 12}});
         s.Frames(5);
         const std::vector<std::uint8_t> picture = s.PictureWithoutMolecules();
@@ -126,7 +126,7 @@ TEST(EnginePour, DrainRestoresThePictureUnderTheMolecules) {
     s.Place({{5, 5}, {6, 5}, {7, 5}});
     // Paint taken under a molecule (a tool drew over it) comes back; molecules stacked on one
     // pixel give back the picture's own pixel whatever their order.
-    EditMolecule(s.engine, 1, [&](Molecule& m) { m.under = s.engine.leftPumpPixel; });
+    EditMolecule(s.engine, 1, [&](Molecule& m) { m.under = s.engine.Specials().leftPump; });
     EditMolecule(s.engine, 2, [&](Molecule& m) {
         m.position = s.At(5, 5);
         m.under = s.engine.Molecules()[0].pixel;
@@ -135,7 +135,7 @@ TEST(EnginePour, DrainRestoresThePictureUnderTheMolecules) {
     s.engine.RemoveMoleculesIn(6, 5, 5);
     EXPECT_EQ(s.engine.Count(), 0u);
     EXPECT_EQ(s.Pixel(5, 5), 0u);
-    EXPECT_EQ(s.Pixel(6, 5), s.engine.leftPumpPixel);
+    EXPECT_EQ(s.Pixel(6, 5), s.engine.Specials().leftPump);
 
     // Molecules just added by a count change are not drawn yet: draining them leaves the wall
     // they lie on.

@@ -31,8 +31,8 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
         EXPECT_EQ(prefs.NormalMolCol, c.normalOut);
         EXPECT_EQ(prefs.LightMolCol, c.lightOut);
         ASSERT_EQ(engine.Count(), 100u);
-        EXPECT_FALSE(engine.densities);
-        EXPECT_FALSE(engine.filterOpen);
+        EXPECT_FALSE(engine.Densities());
+        EXPECT_FALSE(engine.FilterOpen());
         for (std::uint32_t i = 0; i < engine.Count(); ++i) {
             const Molecule& m = engine.Molecules()[i];
             EXPECT_EQ(m.position, 65u);
@@ -41,15 +41,46 @@ TEST(EngineSet, ConstructorStoresDefaultColoursOnlyWhereUnset) {
             EXPECT_EQ(m.pixel, surface->ColourToPixel(m.colour));
             EXPECT_EQ(m.under, 0u);
         }
-        EXPECT_EQ(engine.upPumpPixel, surface->ColourToPixel(UpPumpCol));
-        EXPECT_EQ(engine.normalFilterPixel, surface->ColourToPixel(NormalFilterCol));
+        EXPECT_EQ(engine.Specials().upPump, surface->ColourToPixel(UpPumpCol));
+        EXPECT_EQ(engine.Specials().normalFilter, surface->ColourToPixel(NormalFilterCol));
+    }
+}
+
+// A game that replaces its playfield hands its two options to the new engine: both go over,
+// whatever the new engine had, and its molecules and picture stay as they are.
+TEST(EngineSet, TakeOptionsTakesBothOptionsAndNothingElse) {
+    for (const bool densities : {false, true}) {
+        for (const bool open : {false, true}) {
+            EngineScene from(8, 32, 24);
+            from.engine.SetDensities(densities);
+            from.engine.SetFilterOpen(open);
+            EngineScene to(8, 32, 24);
+            to.DrawFrame();
+            to.Place({{5, 5}, {6, 5, MoleculeKind::Light}});
+            to.engine.SetDensities(!densities);
+            to.engine.SetFilterOpen(!open);
+            const std::vector<std::uint8_t> picture = to.Bytes();
+            const std::vector<Molecule> molecules(to.engine.Molecules().begin(),
+                                                  to.engine.Molecules().end());
+            to.engine.TakeOptions(from.engine);
+            EXPECT_EQ(to.engine.Densities(), densities) << densities << open;
+            EXPECT_EQ(to.engine.FilterOpen(), open) << densities << open;
+            EXPECT_EQ(from.engine.Densities(), densities);
+            EXPECT_EQ(from.engine.FilterOpen(), open);
+            EXPECT_EQ(to.Bytes(), picture);
+            ASSERT_EQ(to.engine.Count(), molecules.size());
+            for (std::size_t i = 0; i < molecules.size(); ++i)
+                EXPECT_EQ(std::memcmp(&to.engine.Molecules()[i], &molecules[i], sizeof(Molecule)),
+                          0)
+                    << i;
+        }
     }
 }
 
 TEST(EngineSet, CountZeroErasesEveryMoleculeAndFreesTheArray) {
     EngineScene s(8, 32, 24);
     s.DrawFrame();
-    s.SetPixel(7, 7, s.engine.filterPixel);
+    s.SetPixel(7, 7, s.engine.Specials().filter);
     const std::vector<std::uint8_t> picture = s.Bytes();
     s.Place({{5, 5}, {6, 5}, {7, 7, MoleculeKind::Light}});
     ASSERT_NE(s.Bytes(), picture);
@@ -208,7 +239,7 @@ TEST(EngineSet, ColourZeroIsInvisibleAndCountsAsEmpty) {
 TEST(EngineSet, MoleculesPaintedOnOnePixelEraseBackToThePicture) {
     EngineScene s(8, 16, 12);
     s.DrawFrame();
-    const std::uint32_t picturePixel = s.engine.filterPixel;
+    const std::uint32_t picturePixel = s.engine.Specials().filter;
     s.SetPixel(5, 5, picturePixel);
     s.Place({{5, 5}, {5, 5, MoleculeKind::Light}, {5, 5}, {6, 6}});
     EXPECT_EQ(s.Pixel(5, 5), s.Mol(2).pixel) << "the last one painted shows";

@@ -46,9 +46,14 @@ TEST(EngineStep, PassabilityOfEveryTargetInEveryDirection) {
     EngineScene probe(8, kW, kH);
     MelveEngine& e = probe.engine;
     const std::uint32_t normalPixel = probe.surface.ColourToPixel(DefaultNormalMolCol);
-    const std::vector<std::uint32_t> specials = {
-        e.upPumpPixel,      e.leftPumpPixel,     e.rightPumpPixel, e.filterPixel,
-        e.lightFilterPixel, e.normalFilterPixel, probe.wall,       normalPixel};
+    const std::vector<std::uint32_t> specials = {e.Specials().upPump,
+                                                 e.Specials().leftPump,
+                                                 e.Specials().rightPump,
+                                                 e.Specials().filter,
+                                                 e.Specials().lightFilter,
+                                                 e.Specials().normalFilter,
+                                                 probe.wall,
+                                                 normalPixel};
     for (std::size_t i = 0; i < specials.size(); ++i) {
         ASSERT_NE(specials[i], 0u);
         for (std::size_t j = i + 1; j < specials.size(); ++j) {
@@ -65,12 +70,12 @@ TEST(EngineStep, PassabilityOfEveryTargetInEveryDirection) {
     };
     const Target targets[] = {
         {"empty", 0, "yyyy"},
-        {"up pump", e.upPumpPixel, "-yyy"},
-        {"left pump", e.leftPumpPixel, "yy-y"},
-        {"right pump", e.rightPumpPixel, "y-yy"},
-        {"filter", e.filterPixel, "ffff"},
-        {"light filter", e.lightFilterPixel, "nnnn"},
-        {"normal filter", e.normalFilterPixel, "llll"},
+        {"up pump", e.Specials().upPump, "-yyy"},
+        {"left pump", e.Specials().leftPump, "yy-y"},
+        {"right pump", e.Specials().rightPump, "y-yy"},
+        {"filter", e.Specials().filter, "ffff"},
+        {"light filter", e.Specials().lightFilter, "nnnn"},
+        {"normal filter", e.Specials().normalFilter, "llll"},
         {"wall", probe.wall, "----"},
         {"molecule", normalPixel, "----"},
     };
@@ -81,7 +86,7 @@ TEST(EngineStep, PassabilityOfEveryTargetInEveryDirection) {
                 for (const bool open : {false, true}) {
                     EngineScene s(8, kW, kH);
                     s.DrawFrame();
-                    s.engine.filterOpen = open;
+                    s.engine.SetFilterOpen(open);
                     // A molecule boxed in by walls, one neighbour replaced by the target.
                     const std::uint32_t x = 8, y = 5;
                     s.SetPixel(x, y + 1, s.wall);
@@ -140,9 +145,10 @@ TEST(EngineStep, HorizontalPumpsForbidTheirReverseDirection) {
     for (const Case& c : cases) {
         EngineScene s(8, kW, kH);
         s.DrawFrame();
-        const std::uint32_t standValue = std::string(c.stand) == "left"    ? s.engine.leftPumpPixel
-                                         : std::string(c.stand) == "right" ? s.engine.rightPumpPixel
-                                                                           : 0u;
+        const std::uint32_t standValue =
+            std::string(c.stand) == "left"    ? s.engine.Specials().leftPump
+            : std::string(c.stand) == "right" ? s.engine.Specials().rightPump
+                                              : 0u;
         s.SetPixel(8, 4, s.wall);
         s.SetPixel(8, 6, s.wall);
         s.SetPixel(c.rightFree ? 7 : 9, 5, s.wall);
@@ -176,11 +182,11 @@ TEST(EngineStep, FiltersHoldOrPassByKindAndState) {
     for (const Case& c : cases) {
         EngineScene s(8, kW, kH);
         s.DrawFrame();
-        const std::uint32_t value = c.filter == Light    ? s.engine.lightFilterPixel
-                                    : c.filter == Normal ? s.engine.normalFilterPixel
-                                                         : s.engine.filterPixel;
+        const std::uint32_t value = c.filter == Light    ? s.engine.Specials().lightFilter
+                                    : c.filter == Normal ? s.engine.Specials().normalFilter
+                                                         : s.engine.Specials().filter;
         s.Row(1, kW - 2, 6, value);
-        s.engine.filterOpen = c.open;
+        s.engine.SetFilterOpen(c.open);
         s.Place({{8, 2, c.kind}});
         s.Frames(30);
         const std::uint32_t expectY = c.passes ? kH - 2 : 5;
@@ -196,7 +202,7 @@ TEST(EngineStep, FiltersHoldOrPassByKindAndState) {
 TEST(EngineStep, UpPumpTakesFromBelowAndLiftsOneRowPerFrame) {
     EngineScene s(8, kW, kH);
     s.DrawFrame();
-    const std::uint32_t up = s.engine.upPumpPixel;
+    const std::uint32_t up = s.engine.Specials().upPump;
     for (std::uint32_t y = 3; y <= 8; ++y) {
         s.SetPixel(7, y, s.wall);
         s.SetPixel(8, y, up);
@@ -226,7 +232,7 @@ TEST(EngineStep, UpPumpInAPoolLetsMoleculesOutAtItsTop) {
     const std::uint32_t w = 24, h = 20;
     EngineScene s(8, w, h);
     s.DrawFrame();
-    const std::uint32_t up = s.engine.upPumpPixel;
+    const std::uint32_t up = s.engine.Specials().upPump;
     for (std::uint32_t y = 6; y <= 14; ++y) {
         s.SetPixel(10, y, s.wall);
         s.Row(11, 12, y, up);
@@ -267,7 +273,8 @@ TEST(EngineStep, PumpBandsCarryMoleculesToTheirOutlet) {
     for (const bool leftPump : {true, false}) {
         EngineScene s(8, w, h);
         s.DrawFrame();
-        const std::uint32_t pump = leftPump ? s.engine.leftPumpPixel : s.engine.rightPumpPixel;
+        const std::uint32_t pump =
+            leftPump ? s.engine.Specials().leftPump : s.engine.Specials().rightPump;
         // Mirror the scene for the right pump.
         const auto mx = [&](std::uint32_t x) { return leftPump ? x : w - 1 - x; };
         for (std::uint32_t x = 6; x <= 15; ++x) {
@@ -355,7 +362,7 @@ TEST(EngineStep, DensityJump) {
             s.SetPixel(x, y - 1 - static_cast<std::uint32_t>(i), v);
         }
         const std::vector<std::uint8_t> before = s.PictureWithoutMolecules();
-        s.engine.densities = c.densities;
+        s.engine.SetDensities(c.densities);
         s.Frame();
         const std::uint32_t expectY = c.expectY < 0 ? y : static_cast<std::uint32_t>(c.expectY);
         EXPECT_EQ(s.Mol(0).position, s.At(x, expectY)) << c.column << " densities " << c.densities;
@@ -390,7 +397,7 @@ TEST(EngineStep, DensityJumpNeverStartsAboveRowOne) {
         for (const std::uint32_t y : c.normal) {
             s.SetPixel(x, y, normal);
         }
-        s.engine.densities = true;
+        s.engine.SetDensities(true);
         s.Frame();
         EXPECT_EQ(s.MolY(0), c.expectY) << "row " << c.y << " erased top " << c.eraseTopRow;
         EXPECT_EQ(s.MolX(0), x);

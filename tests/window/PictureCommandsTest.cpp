@@ -169,8 +169,8 @@ FrameState OneStepOf(const FrameState& before, const Game* game) {
         molecules[i] = Molecule{f[0], f[1], f[2], f[3], f[4]};
     }
     engine.ReplaceMolecules(std::move(molecules), count);
-    engine.densities = game->Engine->densities;
-    engine.filterOpen = game->Engine->filterOpen;
+    engine.SetDensities(game->Engine->Densities());
+    engine.SetFilterOpen(game->Engine->FilterOpen());
     engine.RefreshColours();
     auto* pixels = static_cast<std::uint8_t*>(field.surface->Lock());
     std::copy(before.pixels.begin(), before.pixels.end(), pixels);

@@ -26,9 +26,6 @@
 #include "MeasureSupport.h"
 #include "app/GameTable.h"
 #include "app/Memory.h"
-#include "platform/memory/MemorySettings.h"
-#include "platform/qt/QtDisplay.h"
-#include "platform/qt/QtWindowHost.h"
 #include "resources/Ids.h"
 
 namespace {
@@ -63,62 +60,38 @@ int main(int argc, char** argv) {
     double seconds = 10;
     bool paused = false;
     bool calibration = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--games" && i + 1 < argc)
-            games = std::atoi(argv[++i]);
-        else if (a == "--molecules" && i + 1 < argc)
-            molecules = static_cast<std::uint32_t>(std::atol(argv[++i]));
-        else if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else if (a == "--paused")
-            paused = true;
-        else if (a == "--debug")
-            kivo::DebugMode.store(true);
-        else if (a == "--calibration")
-            calibration = true;
-        else {
-            std::fprintf(
-                stderr,
-                "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n"
-                "       %s --calibration [--seconds S]\n",
-                argv[0], argv[0]);
-            return 2;
-        }
+    bool debug = false;
+    if (!kivo::measure::ReadOptions(argc, argv,
+                                    {{"--games", &games},
+                                     {"--molecules", &molecules},
+                                     {"--seconds", &seconds},
+                                     {"--paused", &paused},
+                                     {"--debug", &debug},
+                                     {"--calibration", &calibration}})) {
+        std::fprintf(stderr,
+                     "usage: %s [--games N] [--molecules M] [--seconds S] [--paused] [--debug]\n"
+                     "       %s --calibration [--seconds S]\n",
+                     argv[0], argv[0]);
+        return 2;
     }
+    if (debug) kivo::DebugMode.store(true);
     if (games < 1 || games > kivo::MaxGames) games = 1;
     if (calibration) {
         games = 1;
         molecules = 0;
         paused = false;
     }
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char runtime[] = "/tmp/kivo-measure-XXXXXX";
-    if (!::mkdtemp(runtime)) return 1;
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-
-    std::string file;
-    if (molecules) {
-        file = std::string(runtime) + "/measure.kivogame";
-        kivo::measure::WritePoolFile(file, molecules);
-    }
+    const std::string runtime = kivo::measure::PrepareEnvironment("/tmp/kivo-measure-XXXXXX");
+    if (runtime.empty()) return 1;
+    const std::string file = kivo::measure::PoolFileIn(runtime, "measure.kivogame", molecules);
 
     QApplication app(argc, argv);
-    auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();
-    kivo::platform::InstallHost(host.get());
-    kivo::platform::qt::QtDisplayDriver display;
-    kivo::platform::InstallDisplay(&display);
-    kivo::platform::MemorySettingsStore settings;
-    kivo::platform::InstallSettings(&settings);
-    kivo::RegisterMainWindowClass();
+    kivo::measure::QtBackends backends;
+    kivo::platform::qt::QtWindowHost& host = backends.Host();
     int result = 0;
     {
-        kivo::GameTable table(0, host->MainThread());
-        host->SetThreadMessageHandler([&](const kivo::platform::Message& m) {
-            int code = 0;
-            table.HandleThreadMessage(m, &code);
-        });
+        kivo::GameTable table(0, host.MainThread());
+        backends.RouteTo(table);
         for (int i = 0; i < games; ++i) table.OpenGame(1, molecules ? file.c_str() : nullptr);
         kivo::Game* first = table.At(0);
         PumpUntil([&] { return first->Started.load() && Frames(first) > 0; }, 30);
@@ -134,8 +107,8 @@ int main(int argc, char** argv) {
                 },
                 60);
             if (!paused)
-                host->PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
-                                  0);
+                host.PostMessage(g->Window, kivo::platform::WM_COMMAND, kivo::command::kPauseGame,
+                                 0);
         }
         if (calibration) {
             // From the unpause: the notice comes with the first measured second and goes
@@ -177,12 +150,9 @@ int main(int argc, char** argv) {
             games, paused ? " paused" : "", wall, 100.0 * cpu / wall, low, high, total / games);
         table.DestroyAll();
         PumpUntil([] { return false; }, 0.2);
-        host->SetThreadMessageHandler([](const kivo::platform::Message&) {});
+        backends.StopRouting();
     }
-    kivo::platform::InstallSettings(nullptr);
-    kivo::platform::InstallDisplay(nullptr);
-    kivo::platform::InstallHost(nullptr);
-    host.reset();
+    backends.Close();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);
     return result;

@@ -23,9 +23,6 @@
 #include "MeasureSupport.h"
 #include "app/GameTable.h"
 #include "app/Memory.h"
-#include "platform/memory/MemorySettings.h"
-#include "platform/qt/QtDisplay.h"
-#include "platform/qt/QtWindowHost.h"
 #include "resources/Ids.h"
 
 namespace {
@@ -68,57 +65,34 @@ int main(int argc, char** argv) {
     std::uint32_t molecules = 0;
     double seconds = 600, run = 2;
     bool bounded = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--games" && i + 1 < argc)
-            games = std::atoi(argv[++i]);
-        else if (a == "--molecules" && i + 1 < argc)
-            molecules = static_cast<std::uint32_t>(std::atol(argv[++i]));
-        else if (a == "--seconds" && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
-        else if (a == "--run" && i + 1 < argc)
-            run = std::atof(argv[++i]);
-        else if (a == "--unbounded")
-            bounded = false;
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--games N] [--molecules M] [--run R] "
-                         "[--unbounded]\n",
-                         argv[0]);
-            return 2;
-        }
+    if (!kivo::measure::ReadOptions(argc, argv,
+                                    {{"--games", &games},
+                                     {"--molecules", &molecules},
+                                     {"--seconds", &seconds},
+                                     {"--run", &run},
+                                     {"--unbounded", &bounded, false}})) {
+        std::fprintf(stderr,
+                     "usage: %s [--seconds S] [--games N] [--molecules M] [--run R] "
+                     "[--unbounded]\n",
+                     argv[0]);
+        return 2;
     }
     if (bounded) kivo::BoundAllocatorArenas();
     games = std::clamp(games, 1, kivo::MaxGames);
     if (!(run >= 0)) run = 2;
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char runtime[] = "/tmp/kivo-soak-XXXXXX";
-    if (!::mkdtemp(runtime)) return 1;
-    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
-    std::string file;
-    if (molecules) {
-        file = std::string(runtime) + "/soak.kivogame";
-        kivo::measure::WritePoolFile(file, molecules);
-    }
+    const std::string runtime = kivo::measure::PrepareEnvironment("/tmp/kivo-soak-XXXXXX");
+    if (runtime.empty()) return 1;
+    const std::string file = kivo::measure::PoolFileIn(runtime, "soak.kivogame", molecules);
 
     qInstallMessageHandler(QuietMessages);
     QApplication app(argc, argv);
-    auto host = std::make_unique<kivo::platform::qt::QtWindowHost>();
-    kivo::platform::InstallHost(host.get());
-    kivo::platform::qt::QtDisplayDriver display;
-    kivo::platform::InstallDisplay(&display);
-    kivo::platform::MemorySettingsStore settings;
-    kivo::platform::InstallSettings(&settings);
-    kivo::RegisterMainWindowClass();
+    kivo::measure::QtBackends backends;
+    kivo::platform::qt::QtWindowHost& host = backends.Host();
     const auto start = Clock::now();
     int failures = 0;
     {
-        kivo::GameTable table(0, host->MainThread());
-        host->SetThreadMessageHandler([&](const kivo::platform::Message& m) {
-            int code = 0;
-            table.HandleThreadMessage(m, &code);
-        });
+        kivo::GameTable table(0, host.MainThread());
+        backends.RouteTo(table);
         std::printf(
             "%d game(s) a cycle, %s, %.1f s each; arenas %s\n", games,
             molecules ? (std::to_string(molecules) + " molecules loaded").c_str() : "new games",
@@ -141,14 +115,14 @@ int main(int argc, char** argv) {
                 if (!ready) ++failures;
                 // A loaded game starts paused: run it.
                 if (ready && molecules)
-                    host->PostMessage(g->Window, kivo::platform::WM_COMMAND,
-                                      kivo::command::kPauseGame, 0);
+                    host.PostMessage(g->Window, kivo::platform::WM_COMMAND,
+                                     kivo::command::kPauseGame, 0);
             }
             PumpUntil([] { return false; }, run);
             // Closed as a player closes them: each window is asked to close.
             for (int i = 0; i < kivo::MaxGames; ++i)
                 if (kivo::Game* g = table.At(i))
-                    host->PostMessage(g->Window, kivo::platform::WM_CLOSE, 0, 0);
+                    host.PostMessage(g->Window, kivo::platform::WM_CLOSE, 0, 0);
             if (!PumpUntil([&] { return table.Count() == 0; }, 60)) {
                 ++failures;
                 table.DestroyAll();
@@ -171,12 +145,9 @@ int main(int argc, char** argv) {
             "at most %ld threads and %ld descriptors after a cycle; %d failure(s)\n",
             cycle, static_cast<double>(firstRss) / 1024, static_cast<double>(lastRss) / 1024,
             static_cast<double>(lastRss - firstRss) / 1024, maxThreads, maxFds, failures);
-        host->SetThreadMessageHandler([](const kivo::platform::Message&) {});
+        backends.StopRouting();
     }
-    kivo::platform::InstallSettings(nullptr);
-    kivo::platform::InstallDisplay(nullptr);
-    kivo::platform::InstallHost(nullptr);
-    host.reset();
+    backends.Close();
     std::error_code ec;
     std::filesystem::remove_all(runtime, ec);
     return failures ? 1 : 0;

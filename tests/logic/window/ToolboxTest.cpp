@@ -94,8 +94,8 @@ TEST(Toolbox, PauseDensAndFilterBoxesToggleTheGameAndShowItsState) {
     };
     const Case cases[] = {
         {kPause, [](Game& g) { return g.Paused; }, true},
-        {kDens, [](Game& g) { return g.Engine->densities; }, true},
-        {kFilter, [](Game& g) { return g.Engine->filterOpen; }, false},
+        {kDens, [](Game& g) { return g.Engine->Densities(); }, true},
+        {kFilter, [](Game& g) { return g.Engine->FilterOpen(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -184,18 +184,18 @@ TEST(Toolbox, ATypedSizeOutlivesTheShortcutsThatSetTheBoxes) {
     // leave what was typed.
     for (const std::uint32_t key : {platform::VK_SPACE, std::uint32_t{'L'}, std::uint32_t{'P'}}) {
         SCOPED_TRACE(key);
-        const bool open = w.game->Engine->filterOpen, dens = w.game->Engine->densities,
+        const bool open = w.game->Engine->FilterOpen(), dens = w.game->Engine->Densities(),
                    paused = w.game->Paused;
         w.Tap(key, NoMods, w.SizeBox());
         ASSERT_TRUE(PumpUntil([&] {
-            return w.game->Engine->filterOpen != open || w.game->Engine->densities != dens ||
+            return w.game->Engine->FilterOpen() != open || w.game->Engine->Densities() != dens ||
                    w.game->Paused != paused;
         }));
         ASSERT_TRUE(w.Settle());
         EXPECT_EQ(w.SizeText(), "9");
     }
-    EXPECT_EQ(Checked(w, kFilter), !w.game->Engine->filterOpen);
-    EXPECT_EQ(Checked(w, kDens), w.game->Engine->densities);
+    EXPECT_EQ(Checked(w, kFilter), !w.game->Engine->FilterOpen());
+    EXPECT_EQ(Checked(w, kDens), w.game->Engine->Densities());
     EXPECT_EQ(Checked(w, kPause), w.game->Paused);
 }
 
@@ -227,11 +227,11 @@ TEST(Toolbox, FilterAndDensitiesToggleBothWaysFromKeysAndMenu) {
     MenuItemView dens = ActionWithText(w.Popup(2), "Liquid Densities");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const bool open = w.game->Engine->filterOpen, densities = w.game->Engine->densities;
+        const bool open = w.game->Engine->FilterOpen(), densities = w.game->Engine->Densities();
         w.Tap(platform::VK_SPACE);
-        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->filterOpen != open; }));
+        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->FilterOpen() != open; }));
         w.Choose(2, "Liquid Densities");
-        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->densities != densities; }));
+        ASSERT_TRUE(PumpUntil([&] { return w.game->Engine->Densities() != densities; }));
         // Both commands synchronise the toolbox.
         EXPECT_TRUE(PumpUntil([&] { return Checked(w, kFilter) == open; }));
         EXPECT_TRUE(PumpUntil([&] { return Checked(w, kDens) == !densities; }));
@@ -241,9 +241,9 @@ TEST(Toolbox, FilterAndDensitiesToggleBothWaysFromKeysAndMenu) {
         w.Popup(2)->hide();
     }
     // "L" toggles the densities too.
-    const bool densities = w.game->Engine->densities;
+    const bool densities = w.game->Engine->Densities();
     w.Tap('L');
-    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->densities != densities; }));
+    EXPECT_TRUE(PumpUntil([&] { return w.game->Engine->Densities() != densities; }));
 }
 
 TEST(Toolbox, AShortcutPressedInTheToolboxActsOnTheGameWindow) {
