@@ -37,7 +37,7 @@ bool RegisterMainWindowClass() {
     windowClass.name = kMainWindowClass;
     windowClass.proc = &MainWindowProc;
     windowClass.menuResource = resource::kGameMenu;
-    windowClass.iconResource = 101;
+    windowClass.iconResource = resource::kProgramIcon;
     return Host().RegisterClass(windowClass);
 }
 
