@@ -10,6 +10,8 @@ namespace {
 
 TEST(Commands, EscapeInAWindowedGameDoesNothingAndLeavesFullScreenAtOnce) {
     WindowGame w;
+    // A repaint the window's move asked for may still be on its way: the game takes it first.
+    ASSERT_TRUE(w.Settle());
     const std::uint64_t frames = w.FramesShown();
     w.Tap(Qt::Key_Escape);
     ASSERT_TRUE(w.Settle());
