@@ -212,15 +212,16 @@ void WindowModel::SetThreadMessageHandler(std::function<void(const Message&)> ha
     threadHandler_ = std::move(handler);
 }
 
-void WindowModel::RouteOnMain(const Message& m) {
+bool WindowModel::RouteOnMain(const Message& m) {
     if (m.window == kNoWindow) {
         std::function<void(const Message&)> handler;
         {
             std::lock_guard lock(mutex_);
             handler = threadHandler_;
         }
-        if (handler) handler(m);
-        return;
+        if (!handler) return false;
+        handler(m);
+        return true;
     }
     auto r = Find(m.window);
     auto dialog = TopOf(r);
@@ -228,17 +229,38 @@ void WindowModel::RouteOnMain(const Message& m) {
         IsDialogMessage(dialog->handle, m);
     else
         DispatchMessage(m);
+    return true;
 }
+
+namespace {
+
+// Thread messages no handler took, put back at the head of the queue in their order when the
+// serving ends (by an exception too), so that they wait for a handler.
+class KeptMessages {
+  public:
+    explicit KeptMessages(MessageQueue& queue) : queue_(queue) {}
+    ~KeptMessages() { queue_.PostFront(kept_); }
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+    void Keep(const Message& m) { kept_.push_back(m); }
+
+  private:
+    MessageQueue& queue_;
+    std::vector<Message> kept_;
+};
+
+}  // namespace
 
 bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     MessageQueue& queue = MessageQueue::Current();
+    KeptMessages kept(queue);
     while (!done()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return done();
         Message m;
         if (queue.Peek(m, true)) {
-            RouteOnMain(m);
+            if (!RouteOnMain(m)) kept.Keep(m);
             continue;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
@@ -247,6 +269,14 @@ bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t ti
         queue.WaitFor(static_cast<std::uint32_t>(std::clamp<long long>(left, 1, 5)));
     }
     return true;
+}
+
+void WindowModel::ServePending() {
+    MessageQueue& queue = MessageQueue::Current();
+    KeptMessages kept(queue);
+    Message m;
+    while (queue.Peek(m, true))
+        if (!RouteOnMain(m)) kept.Keep(m);
 }
 
 bool WindowModel::WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) {
@@ -611,8 +641,8 @@ bool WindowModel::DrawMenuBar(WindowHandle window) {
     return true;
 }
 
-bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t, std::int32_t x, std::int32_t y,
-                                 WindowHandle window) {
+bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x,
+                                 std::int32_t y, WindowHandle window) {
     if (!menus_.Exists(menu) || !Find(window)) return false;
     PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
     PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(menu), 0);
@@ -620,7 +650,7 @@ bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t, std::int32_t x,
         std::lock_guard lock(mutex_);
         popup_ = Popup{menu, window, Point{x, y}};
     }
-    view_.PopupShown(menu, Point{x, y}, window);
+    view_.PopupShown(menu, Point{x, y}, window, flags);
     return true;
 }
 

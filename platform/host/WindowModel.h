@@ -129,10 +129,13 @@ class WindowModel : public HostCommon {
 
     // ---- The main thread's loop ----
     // Thread messages posted to the main thread go to handler, when the main thread serves.
+    // While no handler is set they wait in its queue, in order.
     void SetThreadMessageHandler(std::function<void(const Message&)> handler);
     // On the main thread: takes its messages (window messages to their procedures, thread
     // messages to the handler) until done holds or timeoutMs passed; whether done held.
     bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);
+    // On the main thread: takes the messages that are there now, as ServeUntil does.
+    void ServePending();
 
     // ---- What the user did (any thread; each becomes messages to the owning thread) ----
     // A click on a control: a check box toggles, a radio button checks itself and clears its
@@ -216,7 +219,8 @@ class WindowModel : public HostCommon {
                                  std::uintptr_t wParam, std::intptr_t lParam);
     void ForgetWindow(const std::shared_ptr<Record>& record);
     void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
-    void RouteOnMain(const Message& message);
+    // False for a thread message while no handler is set (it stays for later).
+    bool RouteOnMain(const Message& message);
 
     // Dialogs.
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,

@@ -165,24 +165,22 @@ void QtWindowHost::ApplyMenuBar(WindowHandle window) {
     bar->setVisible(true);
 }
 
-bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x,
-                                  std::int32_t y, WindowHandle window) {
-    if (!menus_.Exists(menu) || !Find(window)) return false;
-    PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
-    PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(menu), 0);
-    PostToGui([this, menu, flags, x, y, window] {
-        QMenu* qm = QtMenuOf(menu);
-        if (!qm) return;
-        menuTarget_ = window;
-        QPoint at(x, y);
-        const int width = qm->sizeHint().width();
-        if (flags & TPM_CENTERALIGN)
-            at.rx() -= width / 2;
-        else if (flags & TPM_RIGHTALIGN)
-            at.rx() -= width;
-        qm->popup(at);
+void QtWindowHost::ShowPopup(MenuHandle menu, std::uint32_t flags, QPoint at, WindowHandle window) {
+    QMenu* qm = QtMenuOf(menu);
+    if (!qm) return;
+    menuTarget_ = window;
+    const int width = qm->sizeHint().width();
+    if (flags & TPM_CENTERALIGN)
+        at.rx() -= width / 2;
+    else if (flags & TPM_RIGHTALIGN)
+        at.rx() -= width;
+    qm->popup(at);
+}
+
+void QtHostView::PopupShown(MenuHandle menu, Point at, WindowHandle window, std::uint32_t flags) {
+    PostToGui([this, menu, flags, at, window] {
+        host_.ShowPopup(menu, flags, QPoint(at.x, at.y), window);
     });
-    return true;
 }
 
 }  // namespace kivo::platform::qt

@@ -166,6 +166,24 @@ TEST_F(WindowModelTest, TheMainThreadServesThreadMessagesInOrderToItsHandler) {
     host.SetThreadMessageHandler(nullptr);
 }
 
+TEST_F(WindowModelTest, ThreadMessagesWaitInOrderForAHandlerWhileWindowMessagesGoOn) {
+    const WindowHandle w = MakeWindow();
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 1, 0);
+    host.PostMessage(w, WM_USER + 1, 0, 0);
+    PostThreadMessage(host.MainThread(), GameEndedMsg, 2, 0);
+    host.ServePending();
+    ASSERT_EQ(windowSeen.size(), 1u);
+    EXPECT_EQ(windowSeen[0].id, WM_USER + 1);
+
+    std::vector<Message> handled;
+    host.SetThreadMessageHandler([&](const Message& m) { handled.push_back(m); });
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 3, 0);
+    host.ServePending();
+    ASSERT_EQ(handled.size(), 3u);
+    for (std::size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i].wParam, i + 1);
+    host.SetThreadMessageHandler(nullptr);
+}
+
 TEST_F(WindowModelTest, AQuitRequestEndsAModalDialogAndStaysForTheOuterLoop) {
     DialogProc proc = [&](WindowHandle, std::uint32_t id, std::uintptr_t, std::intptr_t) {
         if (id == WM_INITDIALOG) host.PostQuitMessage(9);

@@ -56,6 +56,26 @@ TEST(AppLoop, AnErrorFromTheHandlerLeavesTheLoop) {
                  std::runtime_error);
 }
 
+TEST(AppLoop, AnErrorFromAMainThreadWindowProcedureLeavesTheLoop) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    QtWindowHost& host = app.Host();
+    host.SetResources(ProgramResources());
+    WindowHost::WindowClass cls;
+    cls.name = "throws";
+    cls.proc = [&](WindowHandle w, std::uint32_t id, std::uintptr_t wp, std::intptr_t lp) {
+        if (id == WM_USER) throw std::runtime_error("broken window");
+        return host.DefWindowProc(w, id, wp, lp);
+    };
+    ASSERT_TRUE(host.RegisterClass(cls));
+    WindowHost::CreateParams p;
+    p.className = "throws";
+    const WindowHandle w = host.CreateWindowEx(p);
+    ASSERT_TRUE(host.PostMessage(w, WM_USER, 0, 0));
+    EXPECT_THROW(app.Run([](const Message&) {}), std::runtime_error);
+    host.DestroyWindow(w);
+}
+
 TEST(AppLoop, WaitingForAGameKeepsServingItsCalls) {
     int argc = 0;
     Application app(argc, nullptr);
