@@ -786,9 +786,25 @@ bool WindowModel::UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t m
     return UserDialogKey(top, vk, modifiers);
 }
 
-bool WindowModel::UserMenuCommand(WindowHandle window, int command) {
+bool WindowModel::IsAcceleratorKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers) {
+    auto top = TopOf(Find(window));
+    if (!top || !vk) return false;
+    const AcceleratorHandle table = top->accel;
+    return table && AcceleratorCommand(table, vk, modifiers) >= 0;
+}
+
+bool WindowModel::UserMenuOpened(WindowHandle window, MenuHandle bar, MenuHandle popup,
+                                 int position) {
+    if (bar && !PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(bar), 0)) return false;
+    return PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(popup),
+                     static_cast<std::intptr_t>(position));
+}
+
+bool WindowModel::UserMenuCommand(WindowHandle window, int command, bool menuOpen) {
     auto top = Find(window);
     if (!top || top->destroying || !top->enabled) return false;
+    if (menuOpen)
+        return PostInput(window, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(command), 0), 0);
     // The popup last shown for the window, else its menu bar.
     MenuHandle menu = top->menu;
     bool fromPopup = false;
@@ -824,10 +840,10 @@ bool WindowModel::UserMenuCommand(WindowHandle window, int command) {
     };
     if (!reach(menu, 0)) return false;
     if (!fromPopup) {
-        PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
         if (barPopup)
-            PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(barPopup),
-                      static_cast<std::intptr_t>(barPosition));
+            UserMenuOpened(window, menu, barPopup, barPosition);
+        else
+            PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
     } else {
         std::lock_guard lock(mutex_);
         popup_.reset();

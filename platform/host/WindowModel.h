@@ -148,8 +148,16 @@ class WindowModel : public HostCommon {
     // the window's accelerator table translates it first.
     bool UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers, bool up,
                  bool repeat = false);
-    // The item with that command in the window's menu bar (or the popup last shown for it).
-    bool UserMenuCommand(WindowHandle window, int command);
+    // Whether the key is one of the accelerators of the window's table (which UserKey turns
+    // into a command), so that a backend can keep it from its own shortcuts.
+    bool IsAcceleratorKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers);
+    // The item with that command in the window's menu bar (or the popup last shown for it):
+    // the menu opens (as UserMenuOpened) and the item is chosen. With menuOpen the user chose it
+    // in a menu the backend shows, which told of its opening itself: only the command follows.
+    bool UserMenuCommand(WindowHandle window, int command, bool menuOpen = false);
+    // A menu the backend shows for window opened: a popup of its menu bar (bar its menu) or a
+    // submenu (bar 0), at that position in the menu it opens from.
+    bool UserMenuOpened(WindowHandle window, MenuHandle bar, MenuHandle popup, int position);
     // Mouse input in client coordinates (kept inside the clip rectangle).
     bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client);
     bool UserClose(WindowHandle window);
@@ -211,6 +219,9 @@ class WindowModel : public HostCommon {
     // view (the widget already shows it). A radio button checked clears the others of its group.
     void NoteControlText(WindowHandle control, const std::string& text);
     void NoteControlCheck(WindowHandle control, bool checked);
+    // The control the backend's own focus is on (kNoWindow: none), taken into the model without
+    // telling the view.
+    void NoteFocus(WindowHandle control);
 
   private:
     WindowHandle NewHandleLocked() { return nextHandle_++; }

@@ -1,7 +1,6 @@
-// Input of the Qt window host: Qt events of our windows become messages posted to the owning
-// thread, in the order they happen. Accelerators are translated here, before a focused control
-// can take the key.
-#include <QAbstractButton>
+// Input of the Qt window host: Qt events of our windows become the model's input calls, which post
+// messages to the owning thread in the order they happen. Keys reach the model (and its
+// accelerator tables) here, before a focused control can take them.
 #include <QApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -149,7 +148,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
-            return TranslateKeyOnGui(top, event);
+            return OnKey(top, static_cast<QKeyEvent*>(event));
         case QEvent::Wheel:
             return OnWheel(top, static_cast<QWheelEvent*>(event));
         default:
@@ -237,53 +236,34 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
     return true;
 }
 
-bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    const std::uint32_t vk = VirtualKeyOf(ke->key());
-    const std::uint32_t mods = AcceleratorModifiers(ke->modifiers());
-    int command = -1;
-    if (const AcceleratorHandle table = top->accel; table && vk)
-        command = AcceleratorCommand(table, vk, mods);
-    if (event->type() == QEvent::ShortcutOverride) {
+bool QtWindowHost::OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key) {
+    const std::uint32_t vk = VirtualKeyOf(key->key());
+    const std::uint32_t mods = AcceleratorModifiers(key->modifiers());
+    const bool accelerator = IsAcceleratorKey(top->handle, vk, mods);
+    if (key->type() == QEvent::ShortcutOverride) {
         // Keys that become commands are kept from Qt's own shortcuts.
-        if (command < 0) return false;
-        event->accept();
+        if (!accelerator) return false;
+        key->accept();
         return true;
     }
-    if (command >= 0) {
-        if (event->type() == QEvent::KeyPress)
-            PostInput(top->handle, WM_COMMAND,
-                      MakeWParam(static_cast<std::uint32_t>(command), kAcceleratorNotification), 0);
+    const bool up = key->type() == QEvent::KeyRelease;
+    if (accelerator) {
+        UserKey(top->handle, vk, mods, up);
         return true;
     }
     if (top->kind == Kind::Top) {
-        if (!vk) return true;
-        if (event->type() == QEvent::KeyRelease) {
-            if (ke->isAutoRepeat()) return true;  // a held key is released once
-            PostInput(top->handle, WM_KEYUP, vk, 1 | kKeyRepeatBit | kKeyUpBit);
-        } else {
-            PostInput(top->handle, WM_KEYDOWN, vk, 1 | (ke->isAutoRepeat() ? kKeyRepeatBit : 0));
-        }
+        // A held key is released once.
+        if (vk && !(up && key->isAutoRepeat()))
+            UserKey(top->handle, vk, mods, up, key->isAutoRepeat());
         return true;
     }
-    // Dialogs: Enter presses the focused push button or the default one, Escape is Cancel.
-    if (event->type() != QEvent::KeyPress || (mods & ~kAccelShift)) return false;
-    int id = 0;
-    if (vk == VK_RETURN) {
-        id = top->defaultId;
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        if (focused && !focused->isCheckable() && HandleOf(focused)) {
-            auto fr = Find(HandleOf(focused));
-            if (fr && fr->kind == Kind::Control && fr->parent == top->handle) id = fr->id;
-        }
-    } else if (vk == VK_ESCAPE) {
-        id = IDCANCEL;
-    } else {
-        return false;
-    }
-    auto control = FindControl(top->handle, id);
-    PostInput(top->handle, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(id), BN_CLICKED),
-              static_cast<std::intptr_t>(control ? control->handle : kNoWindow));
+    // Dialogs: Enter and Escape are the model's (the focused push button or the default one,
+    // Cancel); every other key, Tab and Space among them, is the focused widget's.
+    if (up || (vk != VK_RETURN && vk != VK_ESCAPE) || (mods & ~kAccelShift)) return false;
+    const WindowHandle focused = HandleOf(QApplication::focusWidget());
+    auto fr = Find(focused);
+    NoteFocus(fr && fr->kind == Kind::Control && fr->parent == top->handle ? focused : kNoWindow);
+    UserKey(top->handle, vk, mods, false);
     return true;
 }
 

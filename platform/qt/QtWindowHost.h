@@ -32,6 +32,7 @@ class QFont;
 class QMenu;
 class QMenuBar;
 class QEvent;
+class QKeyEvent;
 class QEventLoop;
 class QDropEvent;
 class QMouseEvent;
@@ -208,7 +209,7 @@ class QtWindowHost : public host::WindowModel {
     bool OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel);
     bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,
                  QWidget* widget, QMouseEvent* event);
-    bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
+    bool OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key);
     Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
 
     QtHostView view_;

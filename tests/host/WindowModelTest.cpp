@@ -398,6 +398,32 @@ TEST_F(WindowModelTest, MenuCommandsComeAfterTheMenuOpensAndGreyItemsCannotBeCho
     EXPECT_EQ(Commands(windowSeen), (std::vector<std::uint32_t>{kCmdOpen}));
 }
 
+TEST_F(WindowModelTest, AMenuTheBackendShowsToldOfItsOpeningThenOnlyTheCommandFollows) {
+    const WindowHandle w = MakeWindow();
+    const MenuHandle bar = host.GetMenu(w);
+    const MenuHandle more = host.GetSubMenu(bar, 1);
+    const MenuHandle sub = host.GetSubMenu(more, 0);
+    ASSERT_TRUE(host.UserMenuOpened(w, bar, more, 1));
+    ASSERT_TRUE(host.UserMenuOpened(w, 0, sub, 0));
+    ASSERT_TRUE(host.UserMenuCommand(w, kCmdDeep, true));
+    Serve();
+    ASSERT_EQ(windowSeen.size(), 4u);
+    EXPECT_EQ(windowSeen[0].id, WM_INITMENU);
+    EXPECT_EQ(windowSeen[0].wParam, bar);
+    const std::pair<MenuHandle, std::intptr_t> popups[] = {{more, 1}, {sub, 0}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(windowSeen[i + 1].id, WM_INITMENUPOPUP);
+        EXPECT_EQ(windowSeen[i + 1].wParam, popups[i].first);
+        EXPECT_EQ(windowSeen[i + 1].lParam, popups[i].second);
+    }
+    EXPECT_EQ(windowSeen[3].id, WM_COMMAND);
+    EXPECT_EQ(windowSeen[3].wParam, MakeWParam(kCmdDeep, 0));
+
+    // A disabled window takes no command, from an open menu either.
+    host.EnableWindow(w, false);
+    EXPECT_FALSE(host.UserMenuCommand(w, kCmdOpen, true));
+}
+
 TEST_F(WindowModelTest, KeysBecomeCommandsOfTheWindowsTableElseKeyMessages) {
     const WindowHandle w = MakeWindow();
     const AcceleratorHandle table = host.LoadAccelerators(kAccelId);
@@ -417,6 +443,7 @@ TEST_F(WindowModelTest, KeysBecomeCommandsOfTheWindowsTableElseKeyMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vk);
+        EXPECT_EQ(host.IsAcceleratorKey(w, c.vk, c.modifiers), c.message == WM_COMMAND);
         ASSERT_TRUE(host.PressKey(w, c.vk, c.modifiers));
         Message m;
         ASSERT_TRUE(MessageQueue::Current().Peek(m, true));
