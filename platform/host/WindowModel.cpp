@@ -852,7 +852,7 @@ bool WindowModel::UserMenuCommand(WindowHandle window, int command, bool menuOpe
 }
 
 bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys,
-                            Point client) {
+                            Point client, Point* posted) {
     auto r = Find(window);
     auto top = TopOf(r);
     if (!top || top->destroying || !top->enabled) return false;
@@ -872,19 +872,29 @@ bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uin
         }
         p = Point{client.x + at.left, client.y + at.top};  // passed to the dialog
     }
-    const std::optional<Rect> clip = CursorClip();
+    if (const std::optional<Rect> clip = CursorClip(); clip && top->kind == Kind::Top) {
+        // The clip's corners in the window's client coordinates, as the backend maps them.
+        const Point lo = ScreenToClient(top->handle, Point{clip->left, clip->top});
+        const Point hi = ScreenToClient(top->handle, Point{clip->right - 1, clip->bottom - 1});
+        p.x = std::clamp(p.x, lo.x, std::max(lo.x, hi.x));
+        p.y = std::clamp(p.y, lo.y, std::max(lo.y, hi.y));
+    }
+    const Point screen = ClientToScreen(top->handle, p);
     {
         std::lock_guard lock(mutex_);
-        Point origin{top->frame.left, top->frame.top};
-        if (clip && top->kind == Kind::Top) {
-            p.x = std::clamp(p.x, clip->left - origin.x,
-                             std::max(clip->left, clip->right - 1) - origin.x);
-            p.y = std::clamp(p.y, clip->top - origin.y,
-                             std::max(clip->top, clip->bottom - 1) - origin.y);
-        }
-        cursorPos_ = Point{p.x + origin.x, p.y + origin.y};
+        cursorPos_ = screen;
     }
+    if (posted) *posted = p;
     return PostInput(top->handle, message, keys, MakeLParam(p.x, p.y));
+}
+
+bool WindowModel::UserWheel(WindowHandle window, std::uintptr_t keys, int delta, Point screen) {
+    auto r = Find(window);
+    if (!r || r->kind != Kind::Top || r->destroying || !r->enabled) return false;
+    return PostInput(
+        window, WM_MOUSEWHEEL,
+        MakeWParam(static_cast<std::uint32_t>(keys), static_cast<std::uint32_t>(delta)),
+        MakeLParam(screen.x, screen.y));
 }
 
 bool WindowModel::UserClose(WindowHandle window) {

@@ -158,8 +158,12 @@ class WindowModel : public HostCommon {
     // A menu the backend shows for window opened: a popup of its menu bar (bar its menu) or a
     // submenu (bar 0), at that position in the menu it opens from.
     bool UserMenuOpened(WindowHandle window, MenuHandle bar, MenuHandle popup, int position);
-    // Mouse input in client coordinates (kept inside the clip rectangle).
-    bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client);
+    // Mouse input in client coordinates (kept inside the clip rectangle); *posted, when given,
+    // is where the message says the pointer is.
+    bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client,
+                   Point* posted = nullptr);
+    // The wheel turned by delta over a window, the pointer at a screen point.
+    bool UserWheel(WindowHandle window, std::uintptr_t keys, int delta, Point screen);
     bool UserClose(WindowHandle window);
     // The user moved the window to (x, y); the procedure may put it elsewhere.
     bool UserMove(WindowHandle window, std::int32_t x, std::int32_t y);

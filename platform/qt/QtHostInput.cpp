@@ -131,7 +131,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::Close:
             if (!isTopWidget) return false;
             event->ignore();
-            PostInput(top->handle, WM_CLOSE, 0, 0);
+            UserClose(top->handle);
             return true;
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -171,14 +171,11 @@ void QtWindowHost::OnWindowMoved(const std::shared_ptr<Record>& top, QWidget* w)
 bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop) {
     const QStringList files = LocalFiles(drop->mimeData());
     if (files.isEmpty()) return false;
-    if (drop->type() != QEvent::Drop) {
-        drop->acceptProposedAction();
-        return true;
+    if (drop->type() == QEvent::Drop) {
+        std::vector<std::string> paths;
+        for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
+        UserDrop(top->handle, paths);
     }
-    std::vector<std::string> paths;
-    for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
-    const DropHandle handle = AddDrop(std::move(paths));
-    if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
     drop->acceptProposedAction();
     return true;
 }
@@ -186,12 +183,8 @@ bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* d
 bool QtWindowHost::OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel) {
     if (top->kind != Kind::Top) return false;
     const QPoint g = wheel->globalPosition().toPoint();
-    const int delta = wheel->angleDelta().y();
-    PostInput(
-        top->handle, WM_MOUSEWHEEL,
-        MakeWParam(static_cast<std::uint32_t>(MouseKeyState(wheel->buttons(), wheel->modifiers())),
-                   static_cast<std::uint32_t>(delta)),
-        MakeLParam(g.x(), g.y()));
+    UserWheel(top->handle, MouseKeyState(wheel->buttons(), wheel->modifiers()),
+              wheel->angleDelta().y(), Point{g.x(), g.y()});
     return true;
 }
 
@@ -208,23 +201,27 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
         PictureWidget* picture = Gui(top).picture;
         if (!picture || w != picture) return false;
         if (id == WM_NULL) return true;
-        const QPoint client = picture->MapToClient(me->position().toPoint());
-        const Point p = ClampToClip(top, picture, Point{client.x(), client.y()});
         lastMouseWidget_[top->owner] = w;
-        PostInput(top->handle, id, keys, MakeLParam(p.x, p.y));
+        const QPoint client = picture->MapToClient(me->position().toPoint());
+        Point posted{client.x(), client.y()};
+        UserMouse(top->handle, id, keys, posted, &posted);
+        if (posted.x != client.x() || posted.y != client.y()) {
+            // Kept inside the clip: where the windowing system lets us, the pointer itself
+            // stays inside as well.
+            QCursor::setPos(
+                picture->mapToGlobal(picture->MapFromClient(QPoint(posted.x, posted.y))));
+        }
         return true;
     }
 
-    // Dialogs: a static that reports clicks sends a command; other statics and the dialog's
-    // own background pass the mouse to the dialog, in its client coordinates.
+    // Dialogs: a static that reports clicks sends a command (for a press, not a double click);
+    // other statics and the dialog's own background pass the mouse to the dialog, in its client
+    // coordinates.
     const bool isStatic = r->kind == Kind::Control && host::IsStaticKind(r->controlKind);
     if (r->kind == Kind::Control && !isStatic) return false;
     lastMouseWidget_[top->owner] = w;
     if (isStatic && (r->controlStyle & kNotify)) {
-        if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
-            PostInput(top->handle, WM_COMMAND,
-                      MakeWParam(static_cast<std::uint32_t>(r->id), STN_CLICKED),
-                      static_cast<std::intptr_t>(r->handle));
+        if (me->type() == QEvent::MouseButtonPress) UserMouse(r->handle, id, keys, Point{});
         return true;
     }
     if (id == WM_NULL) return true;
@@ -232,7 +229,7 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
     const QPoint p =
         dialog ? w->mapTo(dialog, me->position().toPoint()) - QPoint(0, Gui(top).clientTop)
                : QPoint();
-    PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
+    UserMouse(top->handle, id, keys, Point{p.x(), p.y()});
     return true;
 }
 
@@ -265,22 +262,6 @@ bool QtWindowHost::OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key) {
     NoteFocus(fr && fr->kind == Kind::Control && fr->parent == top->handle ? focused : kNoWindow);
     UserKey(top->handle, vk, mods, false);
     return true;
-}
-
-Point QtWindowHost::ClampToClip(const std::shared_ptr<Record>&, QWidget* client, Point p) {
-    const std::optional<Rect> clip = CursorClip();
-    auto* picture = qobject_cast<PictureWidget*>(client);
-    if (!clip || !picture) return p;
-    const QPoint lo = picture->MapToClient(picture->mapFromGlobal(QPoint(clip->left, clip->top)));
-    const QPoint hi =
-        picture->MapToClient(picture->mapFromGlobal(QPoint(clip->right - 1, clip->bottom - 1)));
-    const Point clamped{std::clamp(p.x, lo.x(), std::max(lo.x(), hi.x())),
-                        std::clamp(p.y, lo.y(), std::max(lo.y(), hi.y()))};
-    if (clamped.x != p.x || clamped.y != p.y) {
-        // Where the windowing system lets us, the pointer itself stays inside as well.
-        QCursor::setPos(picture->mapToGlobal(picture->MapFromClient(QPoint(clamped.x, clamped.y))));
-    }
-    return clamped;
 }
 
 }  // namespace kivo::platform::qt

@@ -210,7 +210,6 @@ class QtWindowHost : public host::WindowModel {
     bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,
                  QWidget* widget, QMouseEvent* event);
     bool OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key);
-    Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
 
     QtHostView view_;
     std::mutex threadMutex_;          // guards guiError_

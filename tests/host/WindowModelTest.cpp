@@ -544,13 +544,31 @@ TEST_F(WindowModelTest, DropsAndMouseInputReachTheWindowInsideTheClip) {
     const Rect clip{110, 60, 120, 70};
     host.ClipCursor(&clip);
     windowSeen.clear();
-    host.UserMouse(w, WM_MOUSEMOVE, MK_LBUTTON, Point{50, 5});
+    Point posted;
+    host.UserMouse(w, WM_MOUSEMOVE, MK_LBUTTON, Point{50, 5}, &posted);
     Serve();
     ASSERT_EQ(windowSeen.size(), 1u);
     EXPECT_EQ(LoSigned(windowSeen[0].lParam), 19);
     EXPECT_EQ(HiSigned(windowSeen[0].lParam), 10);
+    EXPECT_EQ(posted.x, 19);
+    EXPECT_EQ(posted.y, 10);
+    EXPECT_EQ(host.GetCursorPos().x, 119);
+    EXPECT_EQ(host.GetCursorPos().y, 60);
     host.ClipCursor(nullptr);
     EXPECT_FALSE(host.CursorClip());
+
+    // The wheel: the key state and the turn in wParam, the pointer's screen point in lParam;
+    // only for windows that take input.
+    windowSeen.clear();
+    ASSERT_TRUE(host.UserWheel(w, MK_SHIFT, -120, Point{130, 70}));
+    Serve();
+    ASSERT_EQ(windowSeen.size(), 1u);
+    EXPECT_EQ(windowSeen[0].id, WM_MOUSEWHEEL);
+    EXPECT_EQ(LoWord(windowSeen[0].wParam), MK_SHIFT);
+    EXPECT_EQ(static_cast<std::int16_t>(HiWord(windowSeen[0].wParam)), -120);
+    EXPECT_EQ(windowSeen[0].lParam, MakeLParam(130, 70));
+    host.EnableWindow(w, false);
+    EXPECT_FALSE(host.UserWheel(w, 0, 120, Point{}));
 }
 
 }  // namespace
