@@ -274,9 +274,16 @@ bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t ti
 void WindowModel::ServePending() {
     MessageQueue& queue = MessageQueue::Current();
     KeptMessages kept(queue);
+    // Only what is there now (and a quit request after it): what the procedures post meanwhile
+    // waits for the next serving, so that a procedure posting to itself cannot hold the loop.
+    std::size_t left = queue.Size();
     Message m;
-    while (queue.Peek(m, true))
+    while (left-- > 0 && queue.Peek(m, true))
         if (!RouteOnMain(m)) kept.Keep(m);
+    if (queue.Peek(m, false) && m.id == WM_QUIT && m.window == kNoWindow) {
+        queue.Peek(m, true);
+        if (!RouteOnMain(m)) kept.Keep(m);
+    }
 }
 
 bool WindowModel::WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) {

@@ -134,7 +134,8 @@ class WindowModel : public HostCommon {
     // On the main thread: takes its messages (window messages to their procedures, thread
     // messages to the handler) until done holds or timeoutMs passed; whether done held.
     bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);
-    // On the main thread: takes the messages that are there now, as ServeUntil does.
+    // On the main thread: takes the messages that are there now, as ServeUntil does; what is
+    // posted meanwhile stays for the next call.
     void ServePending();
 
     // ---- What the user did (any thread; each becomes messages to the owning thread) ----

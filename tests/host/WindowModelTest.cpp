@@ -176,11 +176,18 @@ TEST_F(WindowModelTest, ThreadMessagesWaitInOrderForAHandlerWhileWindowMessagesG
     EXPECT_EQ(windowSeen[0].id, WM_USER + 1);
 
     std::vector<Message> handled;
-    host.SetThreadMessageHandler([&](const Message& m) { handled.push_back(m); });
+    host.SetThreadMessageHandler([&](const Message& m) {
+        handled.push_back(m);
+        // Posted while serving: left for the next serving.
+        if (m.wParam == 3) PostThreadMessage(host.MainThread(), OpenGameMsg, 4, 0);
+    });
     PostThreadMessage(host.MainThread(), OpenGameMsg, 3, 0);
     host.ServePending();
     ASSERT_EQ(handled.size(), 3u);
     for (std::size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i].wParam, i + 1);
+    host.ServePending();
+    ASSERT_EQ(handled.size(), 4u);
+    EXPECT_EQ(handled.back().wParam, 4u);
     host.SetThreadMessageHandler(nullptr);
 }
 
