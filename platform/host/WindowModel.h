@@ -130,7 +130,7 @@ class WindowModel : public HostCommon {
     // ---- The main thread's loop ----
     // Thread messages posted to the main thread go to handler, when the main thread serves.
     // While no handler is set they wait in its queue, in order.
-    void SetThreadMessageHandler(std::function<void(const Message&)> handler);
+    virtual void SetThreadMessageHandler(std::function<void(const Message&)> handler);
     // On the main thread: takes its messages (window messages to their procedures, thread
     // messages to the handler) until done holds or timeoutMs passed; whether done held.
     bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);

@@ -101,6 +101,12 @@ void QtWindowHost::ServeMainThread() {
     }
 }
 
+void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> handler) {
+    const bool set = static_cast<bool>(handler);
+    WindowModel::SetThreadMessageHandler(std::move(handler));
+    if (set) PostToGui([this] { ServeMainThread(); });
+}
+
 int QtWindowHost::RunMainLoop(std::function<void(const Message&)> handler) {
     QEventLoop loop;
     int code = 0;

@@ -95,6 +95,8 @@ class QtWindowHost : public host::WindowModel {
     // the main thread reaches handler, in order, until WM_QUIT, whose wParam it returns. An
     // exception from handler, or from a procedure run from the event loop, ends it and leaves.
     int RunMainLoop(std::function<void(const Message&)> handler);
+    // A handler set outside RunMainLoop gets what waited for one from the event loop.
+    void SetThreadMessageHandler(std::function<void(const Message&)> handler) override;
 
     // ---- WindowHost ----
     void PostQuitMessage(int code) override;

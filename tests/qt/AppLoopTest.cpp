@@ -48,6 +48,19 @@ TEST(AppLoop, ThreadMessagesReachTheHandlerInOrderUntilQuit) {
     EXPECT_EQ(seen[0].wParam, 9u);
 }
 
+TEST(AppLoop, AHandlerSetOutsideTheLoopGetsWhatWaitedInOrder) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    PostThreadMessage(app.MainThread(), OpenGameMsg, 1, 0);
+    PostThreadMessage(app.MainThread(), GameEndedMsg, 2, 0);
+    QCoreApplication::sendPostedEvents();  // served while no handler is set: they wait
+    std::vector<std::uintptr_t> seen;
+    app.Host().SetThreadMessageHandler([&](const Message& m) { seen.push_back(m.wParam); });
+    ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 2}));
+    app.Host().SetThreadMessageHandler(nullptr);
+}
+
 TEST(AppLoop, AnErrorFromTheHandlerLeavesTheLoop) {
     int argc = 0;
     Application app(argc, nullptr);
