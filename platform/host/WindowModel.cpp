@@ -271,16 +271,25 @@ bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t ti
     return true;
 }
 
-void WindowModel::ServePending() {
+void WindowModel::ServePending(std::size_t* budget) {
     MessageQueue& queue = MessageQueue::Current();
     KeptMessages kept(queue);
     // Only what is there now (and a quit request after it): what the procedures post meanwhile
     // waits for the next serving, so that a procedure posting to itself cannot hold the loop.
-    std::size_t left = queue.Size();
+    std::size_t left = queue.Size() + 1;
     Message m;
-    while (left-- > 0 && queue.Peek(m, true))
-        if (!RouteOnMain(m)) kept.Keep(m);
-    if (queue.Peek(m, false) && m.id == WM_QUIT && m.window == kNoWindow) {
+    while (left-- > 0 && queue.Peek(m, false)) {
+        if (left == 0 && m.id != WM_QUIT) break;  // the one after the count: a quit request only
+        bool waits;
+        {
+            std::lock_guard lock(mutex_);
+            waits = m.window == kNoWindow && !threadHandler_;
+        }
+        // A message that waits for a handler costs nothing of the budget.
+        if (!waits && budget) {
+            if (*budget == 0) break;
+            --*budget;
+        }
         queue.Peek(m, true);
         if (!RouteOnMain(m)) kept.Keep(m);
     }

@@ -135,8 +135,9 @@ class WindowModel : public HostCommon {
     // messages to the handler) until done holds or timeoutMs passed; whether done held.
     bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);
     // On the main thread: takes the messages that are there now, as ServeUntil does; what is
-    // posted meanwhile stays for the next call.
-    void ServePending();
+    // posted meanwhile stays for the next call. With budget, at most *budget of them, each
+    // taken counted off it.
+    void ServePending(std::size_t* budget = nullptr);
 
     // ---- What the user did (any thread; each becomes messages to the owning thread) ----
     // A click on a control: a check box toggles, a radio button checks itself and clears its

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/qt/DialogUnits.h"
@@ -36,8 +37,12 @@ QtWindowHost::QtWindowHost()
     // The main thread's messages wait in its queue; the Qt event loop serves them.
     SetThreadPoster(MainThread(),
                     [this, queue = MessageQueue::Find(MainThread())](const Message& m) {
-                        queue->Post(m);
-                        PostToGui([this] { ServeMainThread(); });
+                        {
+                            std::lock_guard lock(postMutex_);
+                            ++postsToServe_;
+                            queue->Post(m);
+                        }
+                        PostToGui([this] { ServeMainThread(false); });
                     });
     InstallInputFilter();
     // The program's icon for every window that has none of its own (dialogs, boxes).
@@ -84,12 +89,23 @@ WindowHandle QtWindowHost::HandleOf(const QWidget* widget) {
     return kNoWindow;
 }
 
-void QtWindowHost::ServeMainThread() {
+void QtWindowHost::ServeMainThread(bool all) {
+    if (!all) {
+        std::lock_guard lock(postMutex_);
+        --postsToServe_;
+        ++mainCredit_;
+    }
     for (;;) {
+        // Every message taken counts against the servings, those that take all included.
+        std::size_t budget = all ? std::numeric_limits<std::size_t>::max()
+                                 : static_cast<std::size_t>(std::max<long long>(mainCredit_, 0));
+        const std::size_t given = budget;
         try {
-            ServePending();
-            return;
+            ServePending(&budget);
+            mainCredit_ -= static_cast<long long>(given - budget);
+            break;
         } catch (...) {
+            mainCredit_ -= static_cast<long long>(given - budget);
             // No exception may cross the Qt event loop: keep it for the loop that waits, and
             // go on with the messages after it.
             {
@@ -99,12 +115,16 @@ void QtWindowHost::ServeMainThread() {
             if (mainLoop_) mainLoop_->exit(0);
         }
     }
+    // Once nothing is left, the servings still to come are for messages already taken: they
+    // give no later message a head start.
+    std::lock_guard lock(postMutex_);
+    if (MessageQueue::Current().Size() == 0) mainCredit_ = -postsToServe_;
 }
 
 void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> handler) {
     const bool set = static_cast<bool>(handler);
     WindowModel::SetThreadMessageHandler(std::move(handler));
-    if (set) PostToGui([this] { ServeMainThread(); });
+    if (set) PostToGui([this] { ServeMainThread(true); });
 }
 
 int QtWindowHost::RunMainLoop(std::function<void(const Message&)> handler) {
@@ -118,7 +138,8 @@ int QtWindowHost::RunMainLoop(std::function<void(const Message&)> handler) {
         SetThreadMessageHandler(nullptr);
         loop.exit(0);
     };
-    SetThreadMessageHandler([&](const Message& m) {
+    // Set without a serving of its own: the loop serves what waited as it starts.
+    WindowModel::SetThreadMessageHandler([&](const Message& m) {
         if (m.id == WM_QUIT) {
             code = static_cast<int>(m.wParam);
             stop();
@@ -137,7 +158,7 @@ int QtWindowHost::RunMainLoop(std::function<void(const Message&)> handler) {
         if (!error) std::swap(error, guiError_);
         return error != nullptr;
     };
-    ServeMainThread();  // what waited for a handler
+    ServeMainThread(true);  // what waited for a handler
     // A nested loop (a modal dialog) may end this one's exec early: it goes on until a quit
     // or an error.
     while (!quit && !takeError()) loop.exec();

@@ -149,8 +149,10 @@ class QtWindowHost : public host::WindowModel {
     Widgets& Gui(WindowHandle window);
     Widgets& Gui(const std::shared_ptr<Record>& record);
     // Serves the main thread's messages that are there, from the Qt event loop; an exception
-    // from a procedure is kept in guiError_ for the loop that waits.
-    void ServeMainThread();
+    // from a procedure is kept in guiError_ for the loop that waits. Each post queues a serving
+    // (all false), which takes no more messages than posts have been served: a message is
+    // never taken before the GUI calls its thread made before posting it have run.
+    void ServeMainThread(bool all);
 
     // Dialogs.
     // On the GUI thread: pumps Qt until the dialog ends; elsewhere the model's loop.
@@ -217,6 +219,9 @@ class QtWindowHost : public host::WindowModel {
     std::mutex threadMutex_;          // guards guiError_
     std::exception_ptr guiError_;     // raised by a procedure run from the Qt event loop
     QEventLoop* mainLoop_ = nullptr;  // RunMainLoop's, while it runs (GUI thread)
+    std::mutex postMutex_;            // guards postsToServe_ and the posts to the main thread
+    long long postsToServe_ = 0;      // posts whose serving has yet to run
+    long long mainCredit_ = 0;        // messages the servings run so far may still take (GUI)
 
     // GUI thread only.
     std::unordered_map<WindowHandle, std::unique_ptr<Widgets>> gui_;

@@ -191,6 +191,26 @@ TEST_F(WindowModelTest, ThreadMessagesWaitInOrderForAHandlerWhileWindowMessagesG
     host.SetThreadMessageHandler(nullptr);
 }
 
+TEST_F(WindowModelTest, AServingWithABudgetTakesNoMoreAndWaitingMessagesCostNothing) {
+    const WindowHandle w = MakeWindow();
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 1, 0);
+    host.PostMessage(w, WM_USER + 1, 0, 0);
+    host.PostMessage(w, WM_USER + 2, 0, 0);
+    for (std::uint32_t expected : {WM_USER + 1, WM_USER + 2}) {
+        std::size_t budget = 1;
+        host.ServePending(&budget);
+        EXPECT_EQ(budget, 0u);
+        ASSERT_FALSE(windowSeen.empty());
+        EXPECT_EQ(windowSeen.back().id, expected);
+    }
+    EXPECT_EQ(windowSeen.size(), 2u);
+    std::vector<std::uintptr_t> handled;
+    host.SetThreadMessageHandler([&](const Message& m) { handled.push_back(m.wParam); });
+    host.ServePending();
+    EXPECT_EQ(handled, (std::vector<std::uintptr_t>{1}));
+    host.SetThreadMessageHandler(nullptr);
+}
+
 TEST_F(WindowModelTest, AQuitRequestEndsAModalDialogAndStaysForTheOuterLoop) {
     DialogProc proc = [&](WindowHandle, std::uint32_t id, std::uintptr_t, std::intptr_t) {
         if (id == WM_INITDIALOG) host.PostQuitMessage(9);

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <string>
 
 #include "HostTestSupport.h"
+#include "platform/qt/GuiCall.h"
 #include "platform/qt/QtApplication.h"
 #include "resources/Ids.h"
 
@@ -59,6 +61,25 @@ TEST(AppLoop, AHandlerSetOutsideTheLoopGetsWhatWaitedInOrder) {
     ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 2}));
     app.Host().SetThreadMessageHandler(nullptr);
+}
+
+TEST(AppLoop, AThreadsMessageComesAfterTheGuiCallsItMadeBefore) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    const ThreadId main = app.MainThread();
+    PostThreadMessage(main, OpenGameMsg, 1, 0);  // taken as the loop starts, before its serving
+    std::vector<std::string> order;
+    const int code = app.Run([&](const Message& m) {
+        order.push_back("message " + std::to_string(m.wParam));
+        if (m.wParam != 1) return;
+        std::thread([&] {
+            PostToGui([&] { order.push_back("call"); });
+            PostThreadMessage(main, OpenGameMsg, 2, 0);
+            PostThreadMessage(main, WM_QUIT, 5, 0);
+        }).join();
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"message 1", "call", "message 2"}));
 }
 
 TEST(AppLoop, AnErrorFromTheHandlerLeavesTheLoop) {
