@@ -50,8 +50,10 @@ class HostView {
     virtual void MenuBarChanged(WindowHandle /*window*/, MenuHandle /*menu*/) {}
     // A menu's items, checks or grey states changed.
     virtual void MenuChanged(MenuHandle /*menu*/) {}
-    // The popup is shown at a screen point for window; a chosen item reaches window.
-    virtual void PopupShown(MenuHandle /*menu*/, Point /*at*/, WindowHandle /*window*/) {}
+    // The popup is shown at a screen point for window, placed by the TPM_ alignment flags; a
+    // chosen item reaches window.
+    virtual void PopupShown(MenuHandle /*menu*/, Point /*at*/, WindowHandle /*window*/,
+                            std::uint32_t /*flags*/) {}
 
     // ---- Controls ----
     // The program changed a control's text or check state.

@@ -196,15 +196,16 @@ void WindowModel::SetThreadMessageHandler(std::function<void(const Message&)> ha
     threadHandler_ = std::move(handler);
 }
 
-void WindowModel::RouteOnMain(const Message& m) {
+bool WindowModel::RouteOnMain(const Message& m) {
     if (m.window == kNoWindow) {
         std::function<void(const Message&)> handler;
         {
             std::lock_guard lock(mutex_);
             handler = threadHandler_;
         }
-        if (handler) handler(m);
-        return;
+        if (!handler) return false;
+        handler(m);
+        return true;
     }
     auto r = Find(m.window);
     auto dialog = TopOf(r);
@@ -212,17 +213,38 @@ void WindowModel::RouteOnMain(const Message& m) {
         IsDialogMessage(dialog->handle, m);
     else
         DispatchMessage(m);
+    return true;
 }
+
+namespace {
+
+// Thread messages no handler took, put back at the head of the queue in their order when the
+// serving ends (by an exception too), so that they wait for a handler.
+class KeptMessages {
+  public:
+    explicit KeptMessages(MessageQueue& queue) : queue_(queue) {}
+    ~KeptMessages() { queue_.PostFront(kept_); }
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+    void Keep(const Message& m) { kept_.push_back(m); }
+
+  private:
+    MessageQueue& queue_;
+    std::vector<Message> kept_;
+};
+
+}  // namespace
 
 bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     MessageQueue& queue = MessageQueue::Current();
+    KeptMessages kept(queue);
     while (!done()) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) return done();
         Message m;
         if (queue.Peek(m, true)) {
-            RouteOnMain(m);
+            if (!RouteOnMain(m)) kept.Keep(m);
             continue;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
@@ -231,6 +253,30 @@ bool WindowModel::ServeUntil(const std::function<bool()>& done, std::uint32_t ti
         queue.WaitFor(static_cast<std::uint32_t>(std::clamp<long long>(left, 1, 5)));
     }
     return true;
+}
+
+void WindowModel::ServePending(std::size_t* budget) {
+    MessageQueue& queue = MessageQueue::Current();
+    KeptMessages kept(queue);
+    // Only what is there now (and a quit request after it): what the procedures post meanwhile
+    // waits for the next serving, so that a procedure posting to itself cannot hold the loop.
+    std::size_t left = queue.Size() + 1;
+    Message m;
+    while (left-- > 0 && queue.Peek(m, false)) {
+        if (left == 0 && m.id != WM_QUIT) break;  // the one after the count: a quit request only
+        bool waits;
+        {
+            std::lock_guard lock(mutex_);
+            waits = m.window == kNoWindow && !threadHandler_;
+        }
+        // A message that waits for a handler costs nothing of the budget.
+        if (!waits && budget) {
+            if (*budget == 0) break;
+            --*budget;
+        }
+        queue.Peek(m, true);
+        if (!RouteOnMain(m)) kept.Keep(m);
+    }
 }
 
 bool WindowModel::WaitWhileServing(const std::function<bool()>& done, std::uint32_t timeoutMs) {
@@ -643,8 +689,8 @@ bool WindowModel::DrawMenuBar(WindowHandle window) {
     return true;
 }
 
-bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t, std::int32_t x, std::int32_t y,
-                                 WindowHandle window) {
+bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x,
+                                 std::int32_t y, WindowHandle window) {
     if (!menus_.Exists(menu) || !Find(window)) return false;
     PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
     PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(menu), 0);
@@ -652,7 +698,7 @@ bool WindowModel::TrackPopupMenu(MenuHandle menu, std::uint32_t, std::int32_t x,
         std::lock_guard lock(mutex_);
         popup_ = Popup{menu, window, Point{x, y}};
     }
-    view_.PopupShown(menu, Point{x, y}, window);
+    view_.PopupShown(menu, Point{x, y}, window, flags);
     return true;
 }
 
@@ -788,9 +834,25 @@ bool WindowModel::UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t m
     return UserDialogKey(top, vk, modifiers);
 }
 
-bool WindowModel::UserMenuCommand(WindowHandle window, int command) {
+bool WindowModel::IsAcceleratorKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers) {
+    auto top = TopOf(Find(window));
+    if (!top || !vk) return false;
+    const AcceleratorHandle table = top->accel;
+    return table && AcceleratorCommand(table, vk, modifiers) >= 0;
+}
+
+bool WindowModel::UserMenuOpened(WindowHandle window, MenuHandle bar, MenuHandle popup,
+                                 int position) {
+    if (bar && !PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(bar), 0)) return false;
+    return PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(popup),
+                     static_cast<std::intptr_t>(position));
+}
+
+bool WindowModel::UserMenuCommand(WindowHandle window, int command, bool menuOpen) {
     auto top = Find(window);
     if (!top || top->destroying || !top->enabled) return false;
+    if (menuOpen)
+        return PostInput(window, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(command), 0), 0);
     // The popup last shown for the window, else its menu bar.
     MenuHandle menu = top->menu;
     bool fromPopup = false;
@@ -826,10 +888,10 @@ bool WindowModel::UserMenuCommand(WindowHandle window, int command) {
     };
     if (!reach(menu, 0)) return false;
     if (!fromPopup) {
-        PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
         if (barPopup)
-            PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(barPopup),
-                      static_cast<std::intptr_t>(barPosition));
+            UserMenuOpened(window, menu, barPopup, barPosition);
+        else
+            PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
     } else {
         std::lock_guard lock(mutex_);
         popup_.reset();
@@ -838,7 +900,7 @@ bool WindowModel::UserMenuCommand(WindowHandle window, int command) {
 }
 
 bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys,
-                            Point client) {
+                            Point client, Point* posted) {
     auto r = Find(window);
     auto top = TopOf(r);
     if (!top || top->destroying || !top->enabled) return false;
@@ -858,19 +920,29 @@ bool WindowModel::UserMouse(WindowHandle window, std::uint32_t message, std::uin
         }
         p = Point{client.x + at.left, client.y + at.top};  // passed to the dialog
     }
-    const std::optional<Rect> clip = CursorClip();
+    if (const std::optional<Rect> clip = CursorClip(); clip && top->kind == Kind::Top) {
+        // The clip's corners in the window's client coordinates, as the backend maps them.
+        const Point lo = ScreenToClient(top->handle, Point{clip->left, clip->top});
+        const Point hi = ScreenToClient(top->handle, Point{clip->right - 1, clip->bottom - 1});
+        p.x = std::clamp(p.x, lo.x, std::max(lo.x, hi.x));
+        p.y = std::clamp(p.y, lo.y, std::max(lo.y, hi.y));
+    }
+    const Point screen = ClientToScreen(top->handle, p);
     {
         std::lock_guard lock(mutex_);
-        Point origin{top->client.left, top->client.top};
-        if (clip && top->kind == Kind::Top) {
-            p.x = std::clamp(p.x, clip->left - origin.x,
-                             std::max(clip->left, clip->right - 1) - origin.x);
-            p.y = std::clamp(p.y, clip->top - origin.y,
-                             std::max(clip->top, clip->bottom - 1) - origin.y);
-        }
-        cursorPos_ = Point{p.x + origin.x, p.y + origin.y};
+        cursorPos_ = screen;
     }
+    if (posted) *posted = p;
     return PostInput(top->handle, message, keys, MakeLParam(p.x, p.y));
+}
+
+bool WindowModel::UserWheel(WindowHandle window, std::uintptr_t keys, int delta, Point screen) {
+    auto r = Find(window);
+    if (!r || r->kind != Kind::Top || r->destroying || !r->enabled) return false;
+    return PostInput(
+        window, WM_MOUSEWHEEL,
+        MakeWParam(static_cast<std::uint32_t>(keys), static_cast<std::uint32_t>(delta)),
+        MakeLParam(screen.x, screen.y));
 }
 
 bool WindowModel::UserClose(WindowHandle window) {

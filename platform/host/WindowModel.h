@@ -129,10 +129,15 @@ class WindowModel : public HostCommon {
 
     // ---- The main thread's loop ----
     // Thread messages posted to the main thread go to handler, when the main thread serves.
-    void SetThreadMessageHandler(std::function<void(const Message&)> handler);
+    // While no handler is set they wait in its queue, in order.
+    virtual void SetThreadMessageHandler(std::function<void(const Message&)> handler);
     // On the main thread: takes its messages (window messages to their procedures, thread
     // messages to the handler) until done holds or timeoutMs passed; whether done held.
     bool ServeUntil(const std::function<bool()>& done, std::uint32_t timeoutMs);
+    // On the main thread: takes the messages that are there now, as ServeUntil does; what is
+    // posted meanwhile stays for the next call. With budget, at most *budget of them, each
+    // taken counted off it.
+    void ServePending(std::size_t* budget = nullptr);
 
     // ---- What the user did (any thread; each becomes messages to the owning thread) ----
     // A click on a control: a check box toggles, a radio button checks itself and clears its
@@ -145,10 +150,22 @@ class WindowModel : public HostCommon {
     // the window's accelerator table translates it first.
     bool UserKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers, bool up,
                  bool repeat = false);
-    // The item with that command in the window's menu bar (or the popup last shown for it).
-    bool UserMenuCommand(WindowHandle window, int command);
-    // Mouse input in client coordinates (kept inside the clip rectangle).
-    bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client);
+    // Whether the key is one of the accelerators of the window's table (which UserKey turns
+    // into a command), so that a backend can keep it from its own shortcuts.
+    bool IsAcceleratorKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers);
+    // The item with that command in the window's menu bar (or the popup last shown for it):
+    // the menu opens (as UserMenuOpened) and the item is chosen. With menuOpen the user chose it
+    // in a menu the backend shows, which told of its opening itself: only the command follows.
+    bool UserMenuCommand(WindowHandle window, int command, bool menuOpen = false);
+    // A menu the backend shows for window opened: a popup of its menu bar (bar its menu) or a
+    // submenu (bar 0), at that position in the menu it opens from.
+    bool UserMenuOpened(WindowHandle window, MenuHandle bar, MenuHandle popup, int position);
+    // Mouse input in client coordinates (kept inside the clip rectangle); *posted, when given,
+    // is where the message says the pointer is.
+    bool UserMouse(WindowHandle window, std::uint32_t message, std::uintptr_t keys, Point client,
+                   Point* posted = nullptr);
+    // The wheel turned by delta over a window, the pointer at a screen point.
+    bool UserWheel(WindowHandle window, std::uintptr_t keys, int delta, Point screen);
     bool UserClose(WindowHandle window);
     // The user moved the window to (x, y); the procedure may put it elsewhere.
     bool UserMove(WindowHandle window, std::int32_t x, std::int32_t y);
@@ -213,6 +230,9 @@ class WindowModel : public HostCommon {
     // view (the widget already shows it). A radio button checked clears the others of its group.
     void NoteControlText(WindowHandle control, const std::string& text);
     void NoteControlCheck(WindowHandle control, bool checked);
+    // The control the backend's own focus is on (kNoWindow: none), taken into the model without
+    // telling the view.
+    void NoteFocus(WindowHandle control);
 
   private:
     WindowHandle NewHandleLocked() { return nextHandle_++; }
@@ -221,7 +241,8 @@ class WindowModel : public HostCommon {
                                  std::uintptr_t wParam, std::intptr_t lParam);
     void ForgetWindow(const std::shared_ptr<Record>& record);
     void MoveTo(const std::shared_ptr<Record>& record, std::int32_t x, std::int32_t y);
-    void RouteOnMain(const Message& message);
+    // False for a thread message while no handler is set (it stays for later).
+    bool RouteOnMain(const Message& message);
 
     // Dialogs.
     std::shared_ptr<Record> BuildDialog(int templateId, WindowHandle owner, DialogProc proc,

@@ -260,6 +260,11 @@ void WindowModel::NoteControlCheck(WindowHandle control, bool checked) {
     SetCheckLocked(*r, checked);  // a radio button checked clears its group
 }
 
+void WindowModel::NoteFocus(WindowHandle control) {
+    std::lock_guard lock(mutex_);
+    focus_ = control;
+}
+
 void WindowModel::SetCheckLocked(Record& control, bool checked) {
     control.checked = checked;
     if (!checked || !control.radioGroup) return;

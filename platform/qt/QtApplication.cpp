@@ -1,12 +1,10 @@
 #include "platform/qt/QtApplication.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <exception>
 #include <set>
 
 #include "platform/qt/QtWindowHost.h"
@@ -94,31 +92,7 @@ Application::~Application() {
 }
 
 int Application::Run(std::function<void(const Message&)> handler) {
-    QEventLoop loop;
-    int code = 0;
-    bool quit = false;
-    std::exception_ptr error;
-    host_->SetThreadMessageHandler([&](const Message& m) {
-        if (m.id == WM_QUIT) {
-            code = static_cast<int>(m.wParam);
-            quit = true;
-            // Later messages wait in the host for the next Run.
-            host_->SetThreadMessageHandler(nullptr);
-            loop.exit(0);
-            return;
-        }
-        try {
-            handler(m);
-        } catch (...) {
-            error = std::current_exception();
-            quit = true;
-            loop.exit(0);
-        }
-    });
-    if (!quit) loop.exec();
-    host_->SetThreadMessageHandler(nullptr);
-    if (error) std::rethrow_exception(error);
-    return code;
+    return host_->RunMainLoop(std::move(handler));
 }
 
 }  // namespace kivo::platform::qt

@@ -56,7 +56,8 @@ class Application {
 
     // Runs the event loop. Every thread message posted to the main thread reaches handler on
     // this thread, in order; the quit message (WM_QUIT) ends the loop and its wParam is
-    // returned. An exception thrown by handler ends the loop and leaves Run.
+    // returned. An exception thrown by handler, or by a window procedure of the main thread
+    // run from the loop, ends the loop and leaves Run.
     int Run(std::function<void(const Message&)> handler);
 
   private:

@@ -1,7 +1,6 @@
-// Input of the Qt window host: Qt events of our windows become messages posted to the owning
-// thread, in the order they happen. Accelerators are translated here, before a focused control
-// can take the key.
-#include <QAbstractButton>
+// Input of the Qt window host: Qt events of our windows become the model's input calls, which post
+// messages to the owning thread in the order they happen. Keys reach the model (and its
+// accelerator tables) here, before a focused control can take them.
 #include <QApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -130,7 +129,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::Close:
             if (!isTopWidget) return false;
             event->ignore();
-            PostInput(top->handle, WM_CLOSE, 0, 0);
+            UserClose(top->handle);
             return true;
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -147,7 +146,7 @@ bool QtWindowHost::FilterEvent(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
-            return TranslateKeyOnGui(top, event);
+            return OnKey(top, static_cast<QKeyEvent*>(event));
         case QEvent::Wheel:
             return OnWheel(top, static_cast<QWheelEvent*>(event));
         default:
@@ -181,14 +180,11 @@ void QtWindowHost::ReportFrame(const std::shared_ptr<Record>& top, unsigned chan
 bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* drop) {
     const QStringList files = LocalFiles(drop->mimeData());
     if (files.isEmpty()) return false;
-    if (drop->type() != QEvent::Drop) {
-        drop->acceptProposedAction();
-        return true;
+    if (drop->type() == QEvent::Drop) {
+        std::vector<std::string> paths;
+        for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
+        UserDrop(top->handle, paths);
     }
-    std::vector<std::string> paths;
-    for (const QString& f : files) paths.push_back(f.toLocal8Bit().toStdString());
-    const DropHandle handle = AddDrop(std::move(paths));
-    if (!PostInput(top->handle, WM_DROPFILES, handle, 0)) DragFinish(handle);
     drop->acceptProposedAction();
     return true;
 }
@@ -196,12 +192,8 @@ bool QtWindowHost::OnDropEvent(const std::shared_ptr<Record>& top, QDropEvent* d
 bool QtWindowHost::OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel) {
     if (top->kind != Kind::Top) return false;
     const QPoint g = wheel->globalPosition().toPoint();
-    const int delta = wheel->angleDelta().y();
-    PostInput(
-        top->handle, WM_MOUSEWHEEL,
-        MakeWParam(static_cast<std::uint32_t>(MouseKeyState(wheel->buttons(), wheel->modifiers())),
-                   static_cast<std::uint32_t>(delta)),
-        MakeLParam(g.x(), g.y()));
+    UserWheel(top->handle, MouseKeyState(wheel->buttons(), wheel->modifiers()),
+              wheel->angleDelta().y(), Point{g.x(), g.y()});
     return true;
 }
 
@@ -218,23 +210,27 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
         PictureWidget* picture = Gui(top).picture;
         if (!picture || w != picture) return false;
         if (id == WM_NULL) return true;
-        const QPoint client = picture->MapToClient(me->position().toPoint());
-        const Point p = ClampToClip(top, picture, Point{client.x(), client.y()});
         lastMouseWidget_[top->owner] = w;
-        PostInput(top->handle, id, keys, MakeLParam(p.x, p.y));
+        const QPoint client = picture->MapToClient(me->position().toPoint());
+        Point posted{client.x(), client.y()};
+        UserMouse(top->handle, id, keys, posted, &posted);
+        if (posted.x != client.x() || posted.y != client.y()) {
+            // Kept inside the clip: where the windowing system lets us, the pointer itself
+            // stays inside as well.
+            QCursor::setPos(
+                picture->mapToGlobal(picture->MapFromClient(QPoint(posted.x, posted.y))));
+        }
         return true;
     }
 
-    // Dialogs: a static that reports clicks sends a command; other statics and the dialog's
-    // own background pass the mouse to the dialog, in its client coordinates.
+    // Dialogs: a static that reports clicks sends a command (for a press, not a double click);
+    // other statics and the dialog's own background pass the mouse to the dialog, in its client
+    // coordinates.
     const bool isStatic = r->kind == Kind::Control && host::IsStaticKind(r->controlKind);
     if (r->kind == Kind::Control && !isStatic) return false;
     lastMouseWidget_[top->owner] = w;
     if (isStatic && (r->controlStyle & kNotify)) {
-        if (me->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
-            PostInput(top->handle, WM_COMMAND,
-                      MakeWParam(static_cast<std::uint32_t>(r->id), STN_CLICKED),
-                      static_cast<std::intptr_t>(r->handle));
+        if (me->type() == QEvent::MouseButtonPress) UserMouse(r->handle, id, keys, Point{});
         return true;
     }
     if (id == WM_NULL) return true;
@@ -242,74 +238,39 @@ bool QtWindowHost::OnMouse(const std::shared_ptr<Record>& r, const std::shared_p
     const QPoint p =
         dialog ? w->mapTo(dialog, me->position().toPoint()) - QPoint(0, Gui(top).clientTop)
                : QPoint();
-    PostInput(top->handle, id, keys, MakeLParam(p.x(), p.y()));
+    UserMouse(top->handle, id, keys, Point{p.x(), p.y()});
     return true;
 }
 
-bool QtWindowHost::TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event) {
-    auto* ke = static_cast<QKeyEvent*>(event);
-    const std::uint32_t vk = VirtualKeyOf(ke->key());
-    const std::uint32_t mods = AcceleratorModifiers(ke->modifiers());
-    int command = -1;
-    if (const AcceleratorHandle table = top->accel; table && vk)
-        command = AcceleratorCommand(table, vk, mods);
-    if (event->type() == QEvent::ShortcutOverride) {
+bool QtWindowHost::OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key) {
+    const std::uint32_t vk = VirtualKeyOf(key->key());
+    const std::uint32_t mods = AcceleratorModifiers(key->modifiers());
+    const bool accelerator = IsAcceleratorKey(top->handle, vk, mods);
+    if (key->type() == QEvent::ShortcutOverride) {
         // Keys that become commands are kept from Qt's own shortcuts.
-        if (command < 0) return false;
-        event->accept();
+        if (!accelerator) return false;
+        key->accept();
         return true;
     }
-    if (command >= 0) {
-        if (event->type() == QEvent::KeyPress)
-            PostInput(top->handle, WM_COMMAND,
-                      MakeWParam(static_cast<std::uint32_t>(command), kAcceleratorNotification), 0);
+    const bool up = key->type() == QEvent::KeyRelease;
+    if (accelerator) {
+        UserKey(top->handle, vk, mods, up);
         return true;
     }
     if (top->kind == Kind::Top) {
-        if (!vk) return true;
-        if (event->type() == QEvent::KeyRelease) {
-            if (ke->isAutoRepeat()) return true;  // a held key is released once
-            PostInput(top->handle, WM_KEYUP, vk, 1 | kKeyRepeatBit | kKeyUpBit);
-        } else {
-            PostInput(top->handle, WM_KEYDOWN, vk, 1 | (ke->isAutoRepeat() ? kKeyRepeatBit : 0));
-        }
+        // A held key is released once.
+        if (vk && !(up && key->isAutoRepeat()))
+            UserKey(top->handle, vk, mods, up, key->isAutoRepeat());
         return true;
     }
-    // Dialogs: Enter presses the focused push button or the default one, Escape is Cancel.
-    if (event->type() != QEvent::KeyPress || (mods & ~kAccelShift)) return false;
-    int id = 0;
-    if (vk == VK_RETURN) {
-        id = top->defaultId;
-        auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        if (focused && !focused->isCheckable() && HandleOf(focused)) {
-            auto fr = Find(HandleOf(focused));
-            if (fr && fr->kind == Kind::Control && fr->parent == top->handle) id = fr->id;
-        }
-    } else if (vk == VK_ESCAPE) {
-        id = IDCANCEL;
-    } else {
-        return false;
-    }
-    auto control = FindControl(top->handle, id);
-    PostInput(top->handle, WM_COMMAND, MakeWParam(static_cast<std::uint32_t>(id), BN_CLICKED),
-              static_cast<std::intptr_t>(control ? control->handle : kNoWindow));
+    // Dialogs: Enter and Escape are the model's (the focused push button or the default one,
+    // Cancel); every other key, Tab and Space among them, is the focused widget's.
+    if (up || (vk != VK_RETURN && vk != VK_ESCAPE) || (mods & ~kAccelShift)) return false;
+    const WindowHandle focused = HandleOf(QApplication::focusWidget());
+    auto fr = Find(focused);
+    NoteFocus(fr && fr->kind == Kind::Control && fr->parent == top->handle ? focused : kNoWindow);
+    UserKey(top->handle, vk, mods, false);
     return true;
-}
-
-Point QtWindowHost::ClampToClip(const std::shared_ptr<Record>&, QWidget* client, Point p) {
-    const std::optional<Rect> clip = CursorClip();
-    auto* picture = qobject_cast<PictureWidget*>(client);
-    if (!clip || !picture) return p;
-    const QPoint lo = picture->MapToClient(picture->mapFromGlobal(QPoint(clip->left, clip->top)));
-    const QPoint hi =
-        picture->MapToClient(picture->mapFromGlobal(QPoint(clip->right - 1, clip->bottom - 1)));
-    const Point clamped{std::clamp(p.x, lo.x(), std::max(lo.x(), hi.x())),
-                        std::clamp(p.y, lo.y(), std::max(lo.y(), hi.y()))};
-    if (clamped.x != p.x || clamped.y != p.y) {
-        // Where the windowing system lets us, the pointer itself stays inside as well.
-        QCursor::setPos(picture->mapToGlobal(picture->MapFromClient(QPoint(clamped.x, clamped.y))));
-    }
-    return clamped;
 }
 
 }  // namespace kivo::platform::qt

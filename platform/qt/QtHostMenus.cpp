@@ -85,19 +85,16 @@ void QtWindowHost::SyncMenu(MenuHandle menu) {
                 QObject::connect(sub, &QMenu::aboutToShow, hooks,
                                  [this, parent = QPointer<QMenu>(qm), subHandle, here] {
                                      if (!parent || !parent->isVisible()) return;
-                                     PostInput(menuTarget_, WM_INITMENUPOPUP,
-                                               static_cast<std::uintptr_t>(subHandle),
-                                               static_cast<std::intptr_t>(here));
+                                     UserMenuOpened(menuTarget_, 0, subHandle, here);
                                  });
             } else {
                 QAction* a = qm->addAction(ItemText(item));
                 a->setData(item.id);
                 // The command goes to the window whose menu is open: the bar's window, or the
                 // window TrackPopupMenu was given.
-                const auto id = static_cast<std::uint32_t>(item.id);
-                QObject::connect(a, &QAction::triggered, a, [this, id] {
-                    PostInput(menuTarget_, WM_COMMAND, MakeWParam(id, 0), 0);
-                });
+                const int id = item.id;
+                QObject::connect(a, &QAction::triggered, a,
+                                 [this, id] { UserMenuCommand(menuTarget_, id, true); });
             }
         }
         qm->setProperty("kivoSignature", signature);
@@ -148,41 +145,36 @@ void QtWindowHost::ApplyMenuBar(WindowHandle window) {
             barConnections_[window].push_back(QObject::connect(
                 sub, &QMenu::aboutToShow, bar, [this, window, menu, subHandle, here] {
                     menuTarget_ = window;
-                    PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
-                    PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(subHandle),
-                              static_cast<std::intptr_t>(here));
+                    UserMenuOpened(window, menu, subHandle, here);
                 }));
         } else {
             QAction* a = bar->addAction(ItemText(item));
             a->setEnabled(!(item.flags & MF_GRAYED) && !item.submenu);
-            const auto id = static_cast<std::uint32_t>(item.id);
+            const int id = item.id;
             if (!item.submenu)
-                QObject::connect(a, &QAction::triggered, a, [this, window, id] {
-                    PostInput(window, WM_COMMAND, MakeWParam(id, 0), 0);
-                });
+                QObject::connect(a, &QAction::triggered, a,
+                                 [this, window, id] { UserMenuCommand(window, id, true); });
         }
     }
     bar->setVisible(true);
 }
 
-bool QtWindowHost::TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x,
-                                  std::int32_t y, WindowHandle window) {
-    if (!menus_.Exists(menu) || !Find(window)) return false;
-    PostInput(window, WM_INITMENU, static_cast<std::uintptr_t>(menu), 0);
-    PostInput(window, WM_INITMENUPOPUP, static_cast<std::uintptr_t>(menu), 0);
-    PostToGui([this, menu, flags, x, y, window] {
-        QMenu* qm = QtMenuOf(menu);
-        if (!qm) return;
-        menuTarget_ = window;
-        QPoint at(x, y);
-        const int width = qm->sizeHint().width();
-        if (flags & TPM_CENTERALIGN)
-            at.rx() -= width / 2;
-        else if (flags & TPM_RIGHTALIGN)
-            at.rx() -= width;
-        qm->popup(at);
+void QtWindowHost::ShowPopup(MenuHandle menu, std::uint32_t flags, QPoint at, WindowHandle window) {
+    QMenu* qm = QtMenuOf(menu);
+    if (!qm) return;
+    menuTarget_ = window;
+    const int width = qm->sizeHint().width();
+    if (flags & TPM_CENTERALIGN)
+        at.rx() -= width / 2;
+    else if (flags & TPM_RIGHTALIGN)
+        at.rx() -= width;
+    qm->popup(at);
+}
+
+void QtHostView::PopupShown(MenuHandle menu, Point at, WindowHandle window, std::uint32_t flags) {
+    PostToGui([this, menu, flags, at, window] {
+        host_.ShowPopup(menu, flags, QPoint(at.x, at.y), window);
     });
-    return true;
 }
 
 }  // namespace kivo::platform::qt

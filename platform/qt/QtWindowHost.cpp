@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/GuiCall.h"
@@ -31,9 +34,16 @@ Rect ToRect(const QRect& r) {
 QtWindowHost::QtWindowHost()
     : WindowModel(view_), view_(*this), gone_(std::make_unique<Widgets>()) {
     StartGuiCalls();
-    SetThreadPoster(MainThread(), [this](const Message& m) {
-        PostToGui([this, m] { DeliverMainThreadMessage(m); });
-    });
+    // The main thread's messages wait in its queue; the Qt event loop serves them.
+    SetThreadPoster(MainThread(),
+                    [this, queue = MessageQueue::Find(MainThread())](const Message& m) {
+                        {
+                            std::lock_guard lock(postMutex_);
+                            ++postsToServe_;
+                            queue->Post(m);
+                        }
+                        PostToGui([this] { ServeMainThread(false); });
+                    });
     InstallInputFilter();
     // The program's icon for every window that has none of its own (dialogs, boxes).
     if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(IconForResource(101));
@@ -79,59 +89,83 @@ WindowHandle QtWindowHost::HandleOf(const QWidget* widget) {
     return kNoWindow;
 }
 
+void QtWindowHost::ServeMainThread(bool all) {
+    if (!all) {
+        std::lock_guard lock(postMutex_);
+        --postsToServe_;
+        ++mainCredit_;
+    }
+    for (;;) {
+        // Every message taken counts against the servings, those that take all included.
+        std::size_t budget = all ? std::numeric_limits<std::size_t>::max()
+                                 : static_cast<std::size_t>(std::max<long long>(mainCredit_, 0));
+        const std::size_t given = budget;
+        try {
+            ServePending(&budget);
+            mainCredit_ -= static_cast<long long>(given - budget);
+            break;
+        } catch (...) {
+            mainCredit_ -= static_cast<long long>(given - budget);
+            // No exception may cross the Qt event loop: keep it for the loop that waits, and
+            // go on with the messages after it.
+            {
+                std::lock_guard lock(threadMutex_);
+                if (!guiError_) guiError_ = std::current_exception();
+            }
+            if (mainLoop_) mainLoop_->exit(0);
+        }
+    }
+    // Once nothing is left, the servings still to come are for messages already taken: they
+    // give no later message a head start.
+    std::lock_guard lock(postMutex_);
+    if (MessageQueue::Current().Size() == 0) mainCredit_ = -postsToServe_;
+}
+
 void QtWindowHost::SetThreadMessageHandler(std::function<void(const Message&)> handler) {
-    {
-        std::lock_guard lock(threadMutex_);
-        threadHandler_ = std::move(handler);
-        ++handlerGeneration_;
-    }
-    if (OnGuiThread())
-        DrainThreadMessages();
-    else
-        PostToGui([this] { DrainThreadMessages(); });
+    const bool set = static_cast<bool>(handler);
+    WindowModel::SetThreadMessageHandler(std::move(handler));
+    if (set) PostToGui([this] { ServeMainThread(true); });
 }
 
-void QtWindowHost::DrainThreadMessages() {
-    // In order, for as long as the same handler stays set (the quit message unsets it).
-    std::unique_lock lock(threadMutex_);
-    const std::uint64_t generation = handlerGeneration_;
-    while (threadHandler_ && generation == handlerGeneration_ && !pendingThreadMessages_.empty()) {
-        const Message m = pendingThreadMessages_.front();
-        pendingThreadMessages_.erase(pendingThreadMessages_.begin());
-        auto handler = threadHandler_;
-        lock.unlock();
-        handler(m);
-        lock.lock();
-    }
-}
-
-void QtWindowHost::DeliverMainThreadMessage(const Message& m) {
-    if (m.window != kNoWindow) {
-        RouteOnGui(m);
-        return;
-    }
-    {
+int QtWindowHost::RunMainLoop(std::function<void(const Message&)> handler) {
+    QEventLoop loop;
+    int code = 0;
+    bool quit = false;
+    std::exception_ptr error;
+    auto stop = [&] {
+        quit = true;
+        // Later messages wait in the queue for the next loop.
+        SetThreadMessageHandler(nullptr);
+        loop.exit(0);
+    };
+    // Set without a serving of its own: the loop serves what waited as it starts.
+    WindowModel::SetThreadMessageHandler([&](const Message& m) {
+        if (m.id == WM_QUIT) {
+            code = static_cast<int>(m.wParam);
+            stop();
+            return;
+        }
+        try {
+            handler(m);
+        } catch (...) {
+            error = std::current_exception();
+            stop();
+        }
+    });
+    QEventLoop* const outer = std::exchange(mainLoop_, &loop);
+    auto takeError = [&] {
         std::lock_guard lock(threadMutex_);
-        pendingThreadMessages_.push_back(m);
-        if (!threadHandler_) return;  // kept until a handler is set
-    }
-    DrainThreadMessages();
-}
-
-void QtWindowHost::RouteOnGui(const Message& m) {
-    auto r = Find(m.window);
-    if (!r) return;
-    auto dialog = r->kind == Kind::Control ? Find(r->parent) : r;
-    try {
-        if (dialog && dialog->kind == Kind::Dialog)
-            IsDialogMessage(dialog->handle, m);
-        else
-            DispatchMessage(m);
-    } catch (...) {
-        // No exception may cross the Qt event loop: keep it for the modal loop that waits.
-        std::lock_guard lock(threadMutex_);
-        if (!guiError_) guiError_ = std::current_exception();
-    }
+        if (!error) std::swap(error, guiError_);
+        return error != nullptr;
+    };
+    ServeMainThread(true);  // what waited for a handler
+    // A nested loop (a modal dialog) may end this one's exec early: it goes on until a quit
+    // or an error.
+    while (!quit && !takeError()) loop.exec();
+    mainLoop_ = outer;
+    SetThreadMessageHandler(nullptr);
+    if (error) std::rethrow_exception(error);
+    return code;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

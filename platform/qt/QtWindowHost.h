@@ -32,6 +32,8 @@ class QFont;
 class QMenu;
 class QMenuBar;
 class QEvent;
+class QKeyEvent;
+class QEventLoop;
 class QDropEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -69,6 +71,7 @@ class QtHostView final : public host::HostView {
     void ControlChanged(WindowHandle control) override;
     void MenuBarChanged(WindowHandle window, MenuHandle menu) override;
     void MenuChanged(MenuHandle menu) override;
+    void PopupShown(MenuHandle menu, Point at, WindowHandle window, std::uint32_t flags) override;
     void CursorChanged(CursorHandle cursor) override;
     int MessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    std::uint32_t style) override;
@@ -95,8 +98,12 @@ class QtWindowHost : public host::WindowModel {
     QtWindowHost(const QtWindowHost&) = delete;
     QtWindowHost& operator=(const QtWindowHost&) = delete;
 
-    // Thread messages posted to the main thread, handled on it; WM_QUIT included.
-    void SetThreadMessageHandler(std::function<void(const Message&)> handler);
+    // The main thread's loop, the Qt event loop (main thread): every thread message posted to
+    // the main thread reaches handler, in order, until WM_QUIT, whose wParam it returns. An
+    // exception from handler, or from a procedure run from the event loop, ends it and leaves.
+    int RunMainLoop(std::function<void(const Message&)> handler);
+    // A handler set outside RunMainLoop gets what waited for one from the event loop.
+    void SetThreadMessageHandler(std::function<void(const Message&)> handler) override;
 
     // ---- WindowHost ----
     void PostQuitMessage(int code) override;
@@ -106,9 +113,6 @@ class QtWindowHost : public host::WindowModel {
     Rect GetClientRect(WindowHandle window) override;
     Point ClientToScreen(WindowHandle window, Point client) override;
     int GetSystemMetrics(int index) override;
-
-    bool TrackPopupMenu(MenuHandle menu, std::uint32_t flags, std::int32_t x, std::int32_t y,
-                        WindowHandle window) override;
 
     // Control state, titles and hit testing are the model's; asked from a game thread, they are
     // answered once the GUI thread has run what that thread posted before (as every answering
@@ -145,10 +149,11 @@ class QtWindowHost : public host::WindowModel {
     // The widgets of a record (GUI thread only); an empty set once they are gone.
     Widgets& Gui(WindowHandle window);
     Widgets& Gui(const std::shared_ptr<Record>& record);
-    // A message of the main thread's own windows, taken from the Qt event loop.
-    void RouteOnGui(const Message& message);
-    void DeliverMainThreadMessage(const Message& message);
-    void DrainThreadMessages();
+    // Serves the main thread's messages that are there, from the Qt event loop; an exception
+    // from a procedure is kept in guiError_ for the loop that waits. Each post queues a serving
+    // (all false), which takes no more messages than posts have been served: a message is
+    // never taken before the GUI calls its thread made before posting it have run.
+    void ServeMainThread(bool all);
 
     // A top-level window's widgets: a QMainWindow with its picture, menu bar, size and place.
     void BuildWindowWidgets(const std::shared_ptr<Record>& window, Rect frame);
@@ -181,6 +186,8 @@ class QtWindowHost : public host::WindowModel {
     void FixWindowSize(const std::shared_ptr<Record>& record, QSize client, int menuHeight);
     void ReleaseFixedSize(const std::shared_ptr<Record>& record);
     void ApplyMenuBar(WindowHandle window);
+    // Opens a menu as a popup at a screen point, aligned by the TPM_ flags, for window.
+    void ShowPopup(MenuHandle menu, std::uint32_t flags, QPoint at, WindowHandle window);
     // Placement: the frame of the game window a box or dialog belongs to (the owner's window,
     // else the visible game window of the asking thread), or the screen's work area.
     QRect GameArea(WindowHandle owner, ThreadId thread);
@@ -211,15 +218,15 @@ class QtWindowHost : public host::WindowModel {
     bool OnWheel(const std::shared_ptr<Record>& top, QWheelEvent* wheel);
     bool OnMouse(const std::shared_ptr<Record>& record, const std::shared_ptr<Record>& top,
                  QWidget* widget, QMouseEvent* event);
-    bool TranslateKeyOnGui(const std::shared_ptr<Record>& top, QEvent* event);
-    Point ClampToClip(const std::shared_ptr<Record>& record, QWidget* client, Point clientPos);
+    bool OnKey(const std::shared_ptr<Record>& top, QKeyEvent* key);
 
     QtHostView view_;
-    std::mutex threadMutex_;  // guards the main thread's handler, its messages and guiError_
-    std::function<void(const Message&)> threadHandler_;
-    std::vector<Message> pendingThreadMessages_;
-    std::uint64_t handlerGeneration_ = 0;
-    std::exception_ptr guiError_;  // raised by a procedure run from the Qt event loop
+    std::mutex threadMutex_;          // guards guiError_
+    std::exception_ptr guiError_;     // raised by a procedure run from the Qt event loop
+    QEventLoop* mainLoop_ = nullptr;  // RunMainLoop's, while it runs (GUI thread)
+    std::mutex postMutex_;            // guards postsToServe_ and the posts to the main thread
+    long long postsToServe_ = 0;      // posts whose serving has yet to run
+    long long mainCredit_ = 0;        // messages the servings run so far may still take (GUI)
 
     // GUI thread only.
     std::unordered_map<WindowHandle, std::unique_ptr<Widgets>> gui_;

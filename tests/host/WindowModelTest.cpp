@@ -166,6 +166,51 @@ TEST_F(WindowModelTest, TheMainThreadServesThreadMessagesInOrderToItsHandler) {
     host.SetThreadMessageHandler(nullptr);
 }
 
+TEST_F(WindowModelTest, ThreadMessagesWaitInOrderForAHandlerWhileWindowMessagesGoOn) {
+    const WindowHandle w = MakeWindow();
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 1, 0);
+    host.PostMessage(w, WM_USER + 1, 0, 0);
+    PostThreadMessage(host.MainThread(), GameEndedMsg, 2, 0);
+    host.ServePending();
+    ASSERT_EQ(windowSeen.size(), 1u);
+    EXPECT_EQ(windowSeen[0].id, WM_USER + 1);
+
+    std::vector<Message> handled;
+    host.SetThreadMessageHandler([&](const Message& m) {
+        handled.push_back(m);
+        // Posted while serving: left for the next serving.
+        if (m.wParam == 3) PostThreadMessage(host.MainThread(), OpenGameMsg, 4, 0);
+    });
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 3, 0);
+    host.ServePending();
+    ASSERT_EQ(handled.size(), 3u);
+    for (std::size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i].wParam, i + 1);
+    host.ServePending();
+    ASSERT_EQ(handled.size(), 4u);
+    EXPECT_EQ(handled.back().wParam, 4u);
+    host.SetThreadMessageHandler(nullptr);
+}
+
+TEST_F(WindowModelTest, AServingWithABudgetTakesNoMoreAndWaitingMessagesCostNothing) {
+    const WindowHandle w = MakeWindow();
+    PostThreadMessage(host.MainThread(), OpenGameMsg, 1, 0);
+    host.PostMessage(w, WM_USER + 1, 0, 0);
+    host.PostMessage(w, WM_USER + 2, 0, 0);
+    for (std::uint32_t expected : {WM_USER + 1, WM_USER + 2}) {
+        std::size_t budget = 1;
+        host.ServePending(&budget);
+        EXPECT_EQ(budget, 0u);
+        ASSERT_FALSE(windowSeen.empty());
+        EXPECT_EQ(windowSeen.back().id, expected);
+    }
+    EXPECT_EQ(windowSeen.size(), 2u);
+    std::vector<std::uintptr_t> handled;
+    host.SetThreadMessageHandler([&](const Message& m) { handled.push_back(m.wParam); });
+    host.ServePending();
+    EXPECT_EQ(handled, (std::vector<std::uintptr_t>{1}));
+    host.SetThreadMessageHandler(nullptr);
+}
+
 TEST_F(WindowModelTest, AQuitRequestEndsAModalDialogAndStaysForTheOuterLoop) {
     DialogProc proc = [&](WindowHandle, std::uint32_t id, std::uintptr_t, std::intptr_t) {
         if (id == WM_INITDIALOG) host.PostQuitMessage(9);
@@ -413,6 +458,32 @@ TEST_F(WindowModelTest, MenuCommandsComeAfterTheMenuOpensAndGreyItemsCannotBeCho
     EXPECT_EQ(Commands(windowSeen), (std::vector<std::uint32_t>{kCmdOpen}));
 }
 
+TEST_F(WindowModelTest, AMenuTheBackendShowsToldOfItsOpeningThenOnlyTheCommandFollows) {
+    const WindowHandle w = MakeWindow();
+    const MenuHandle bar = host.GetMenu(w);
+    const MenuHandle more = host.GetSubMenu(bar, 1);
+    const MenuHandle sub = host.GetSubMenu(more, 0);
+    ASSERT_TRUE(host.UserMenuOpened(w, bar, more, 1));
+    ASSERT_TRUE(host.UserMenuOpened(w, 0, sub, 0));
+    ASSERT_TRUE(host.UserMenuCommand(w, kCmdDeep, true));
+    Serve();
+    ASSERT_EQ(windowSeen.size(), 4u);
+    EXPECT_EQ(windowSeen[0].id, WM_INITMENU);
+    EXPECT_EQ(windowSeen[0].wParam, bar);
+    const std::pair<MenuHandle, std::intptr_t> popups[] = {{more, 1}, {sub, 0}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(windowSeen[i + 1].id, WM_INITMENUPOPUP);
+        EXPECT_EQ(windowSeen[i + 1].wParam, popups[i].first);
+        EXPECT_EQ(windowSeen[i + 1].lParam, popups[i].second);
+    }
+    EXPECT_EQ(windowSeen[3].id, WM_COMMAND);
+    EXPECT_EQ(windowSeen[3].wParam, MakeWParam(kCmdDeep, 0));
+
+    // A disabled window takes no command, from an open menu either.
+    host.EnableWindow(w, false);
+    EXPECT_FALSE(host.UserMenuCommand(w, kCmdOpen, true));
+}
+
 TEST_F(WindowModelTest, KeysBecomeCommandsOfTheWindowsTableElseKeyMessages) {
     const WindowHandle w = MakeWindow();
     const AcceleratorHandle table = host.LoadAccelerators(kAccelId);
@@ -432,6 +503,7 @@ TEST_F(WindowModelTest, KeysBecomeCommandsOfTheWindowsTableElseKeyMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vk);
+        EXPECT_EQ(host.IsAcceleratorKey(w, c.vk, c.modifiers), c.message == WM_COMMAND);
         ASSERT_TRUE(host.PressKey(w, c.vk, c.modifiers));
         Message m;
         ASSERT_TRUE(MessageQueue::Current().Peek(m, true));
@@ -532,13 +604,31 @@ TEST_F(WindowModelTest, DropsAndMouseInputReachTheWindowInsideTheClip) {
     const Rect clip{110, 60, 120, 70};
     host.ClipCursor(&clip);
     windowSeen.clear();
-    host.UserMouse(w, WM_MOUSEMOVE, MK_LBUTTON, Point{50, 5});
+    Point posted;
+    host.UserMouse(w, WM_MOUSEMOVE, MK_LBUTTON, Point{50, 5}, &posted);
     Serve();
     ASSERT_EQ(windowSeen.size(), 1u);
     EXPECT_EQ(LoSigned(windowSeen[0].lParam), 19);
     EXPECT_EQ(HiSigned(windowSeen[0].lParam), 10);
+    EXPECT_EQ(posted.x, 19);
+    EXPECT_EQ(posted.y, 10);
+    EXPECT_EQ(host.GetCursorPos().x, 119);
+    EXPECT_EQ(host.GetCursorPos().y, 60);
     host.ClipCursor(nullptr);
     EXPECT_FALSE(host.CursorClip());
+
+    // The wheel: the key state and the turn in wParam, the pointer's screen point in lParam;
+    // only for windows that take input.
+    windowSeen.clear();
+    ASSERT_TRUE(host.UserWheel(w, MK_SHIFT, -120, Point{130, 70}));
+    Serve();
+    ASSERT_EQ(windowSeen.size(), 1u);
+    EXPECT_EQ(windowSeen[0].id, WM_MOUSEWHEEL);
+    EXPECT_EQ(LoWord(windowSeen[0].wParam), MK_SHIFT);
+    EXPECT_EQ(static_cast<std::int16_t>(HiWord(windowSeen[0].wParam)), -120);
+    EXPECT_EQ(windowSeen[0].lParam, MakeLParam(130, 70));
+    host.EnableWindow(w, false);
+    EXPECT_FALSE(host.UserWheel(w, 0, 120, Point{}));
 }
 
 }  // namespace

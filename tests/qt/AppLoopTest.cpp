@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
+#include <string>
 
 #include "HostTestSupport.h"
+#include "platform/qt/GuiCall.h"
 #include "platform/qt/QtApplication.h"
 #include "resources/Ids.h"
 
@@ -48,12 +50,64 @@ TEST(AppLoop, ThreadMessagesReachTheHandlerInOrderUntilQuit) {
     EXPECT_EQ(seen[0].wParam, 9u);
 }
 
+TEST(AppLoop, AHandlerSetOutsideTheLoopGetsWhatWaitedInOrder) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    PostThreadMessage(app.MainThread(), OpenGameMsg, 1, 0);
+    PostThreadMessage(app.MainThread(), GameEndedMsg, 2, 0);
+    QCoreApplication::sendPostedEvents();  // served while no handler is set: they wait
+    std::vector<std::uintptr_t> seen;
+    app.Host().SetThreadMessageHandler([&](const Message& m) { seen.push_back(m.wParam); });
+    ASSERT_TRUE(SpinUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<std::uintptr_t>{1, 2}));
+    app.Host().SetThreadMessageHandler(nullptr);
+}
+
+TEST(AppLoop, AThreadsMessageComesAfterTheGuiCallsItMadeBefore) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    const ThreadId main = app.MainThread();
+    PostThreadMessage(main, OpenGameMsg, 1, 0);  // taken as the loop starts, before its serving
+    std::vector<std::string> order;
+    const int code = app.Run([&](const Message& m) {
+        order.push_back("message " + std::to_string(m.wParam));
+        if (m.wParam != 1) return;
+        std::thread([&] {
+            PostToGui([&] { order.push_back("call"); });
+            PostThreadMessage(main, OpenGameMsg, 2, 0);
+            PostThreadMessage(main, WM_QUIT, 5, 0);
+        }).join();
+    });
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(order, (std::vector<std::string>{"message 1", "call", "message 2"}));
+}
+
 TEST(AppLoop, AnErrorFromTheHandlerLeavesTheLoop) {
     int argc = 0;
     Application app(argc, nullptr);
     PostThreadMessage(app.MainThread(), OpenGameMsg, 1, 0);
     EXPECT_THROW(app.Run([](const Message&) { throw std::runtime_error("no game"); }),
                  std::runtime_error);
+}
+
+TEST(AppLoop, AnErrorFromAMainThreadWindowProcedureLeavesTheLoop) {
+    int argc = 0;
+    Application app(argc, nullptr);
+    QtWindowHost& host = app.Host();
+    host.SetResources(ProgramResources());
+    WindowHost::WindowClass cls;
+    cls.name = "throws";
+    cls.proc = [&](WindowHandle w, std::uint32_t id, std::uintptr_t wp, std::intptr_t lp) {
+        if (id == WM_USER) throw std::runtime_error("broken window");
+        return host.DefWindowProc(w, id, wp, lp);
+    };
+    ASSERT_TRUE(host.RegisterClass(cls));
+    WindowHost::CreateParams p;
+    p.className = "throws";
+    const WindowHandle w = host.CreateWindowEx(p);
+    ASSERT_TRUE(host.PostMessage(w, WM_USER, 0, 0));
+    EXPECT_THROW(app.Run([](const Message&) {}), std::runtime_error);
+    host.DestroyWindow(w);
 }
 
 TEST(AppLoop, WaitingForAGameKeepsServingItsCalls) {

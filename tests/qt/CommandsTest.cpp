@@ -158,6 +158,8 @@ TEST_F(Commands, ContextMenuSharesTheBarsPopupsAndShowsCurrentChecks) {
         popup = host_->QtMenuOf(context);
         return popup && popup->isVisible();
     }));
+    // Centred on the point it was asked for.
+    EXPECT_EQ(popup->x(), 100 - popup->sizeHint().width() / 2);
     QMenuBar* bar = host_->QtMenuBarOf(w);
     ASSERT_EQ(popup->actions().size(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(popup->actions()[i]->menu(), bar->actions()[i]->menu());
