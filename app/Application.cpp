@@ -46,8 +46,8 @@ std::exception_ptr& DialogFailure() {
 
 int ShowInstallDialog() {
     DialogFailure() = nullptr;
-    const std::intptr_t result =
-        Host().DialogBoxParam(resource::kInstallDialog, platform::kNoWindow, &InstallDialogProc, 0);
+    const std::intptr_t result = Host().DialogBoxParam(resources::kInstallDialog,
+                                                       platform::kNoWindow, &InstallDialogProc, 0);
     if (std::exception_ptr failure = DialogFailure()) {
         DialogFailure() = nullptr;
         std::rethrow_exception(failure);

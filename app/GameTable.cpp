@@ -36,8 +36,8 @@ bool RegisterMainWindowClass() {
     platform::WindowHost::WindowClass windowClass;
     windowClass.name = kMainWindowClass;
     windowClass.proc = &MainWindowProc;
-    windowClass.menuResource = resource::kGameMenu;
-    windowClass.iconResource = resource::kProgramIcon;
+    windowClass.menuResource = resources::kGameMenu;
+    windowClass.iconResource = resources::kProgramIcon;
     return Host().RegisterClass(windowClass);
 }
 

@@ -217,7 +217,7 @@ void Game::ShowAbout() {
             return std::intptr_t{0};
         }
     };
-    const std::intptr_t result = Host().DialogBoxParam(resource::kAboutDialog, Window, proc,
+    const std::intptr_t result = Host().DialogBoxParam(resources::kAboutDialog, Window, proc,
                                                        reinterpret_cast<std::intptr_t>(this));
     RaiseCarriedError();
     if (result == control::about::kLinkIcon) {

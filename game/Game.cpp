@@ -53,7 +53,7 @@ Game::Game(ModuleHandle instance, std::uint32_t mainThreadId, const char* name,
         Name[sizeof Name - 1] = '\0';
     }
     if (loadPath) StartLoad = loadPath;
-    Accelerators = Host().LoadAccelerators(resource::kAccelerators);
+    Accelerators = Host().LoadAccelerators(resources::kAccelerators);
     if (!Accelerators) throw Error(kSource, __LINE__, nullptr);
     try {
         ThreadHandle = std::thread(&Game::GameThreadEntry, this);
@@ -173,7 +173,7 @@ void Game::BuildQuickLoadMenu() {
 
 void Game::CreateToolbox() {
     auto& host = Host();
-    Toolbox = host.CreateDialogParam(resource::kToolboxDialog, Window, &GuardedToolboxProc,
+    Toolbox = host.CreateDialogParam(resources::kToolboxDialog, Window, &GuardedToolboxProc,
                                      reinterpret_cast<std::intptr_t>(this));
     if (!Toolbox) throw Error(kSource, __LINE__, nullptr);
     RaiseCarriedError();

@@ -128,7 +128,7 @@ void Game::SecondTick() {
     if (outcome.showNotice && !CalibrationDialog) {
         // A notice that cannot be made is tried again the next second.
         auto& host = Host();
-        CalibrationDialog = host.CreateDialogParam(resource::kCalibrationNotice, Window,
+        CalibrationDialog = host.CreateDialogParam(resources::kCalibrationNotice, Window,
                                                    &Game::CalibrationNoticeProc, 0);
         if (CalibrationDialog) host.SetForegroundWindow(Window);
     }

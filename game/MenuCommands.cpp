@@ -157,7 +157,7 @@ bool OptionsCommand(Game& game, int id) {
             game.SyncToolboxChecks();
             return true;
         case command::kChangeMoleculeCount:
-            OpenModeless(game, game.CountDialog, resource::kCountDialog, &Game::CountDialogProc);
+            OpenModeless(game, game.CountDialog, resources::kCountDialog, &Game::CountDialogProc);
             return true;
         default:
             return false;
@@ -167,7 +167,7 @@ bool OptionsCommand(Game& game, int id) {
 bool PreferencesCommand(Game& game, int id) {
     switch (id) {
         case command::kMoleculeColours:
-            OpenModeless(game, game.ColoursDialog, resource::kColoursDialog,
+            OpenModeless(game, game.ColoursDialog, resources::kColoursDialog,
                          &Game::ColoursDialogProc);
             return true;
         case command::kGdiBlittingOnly:  // for every game

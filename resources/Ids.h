@@ -11,7 +11,7 @@
 namespace kivo {
 
 // Resource ids: menus, accelerator tables, dialog templates and icons.
-namespace resource {
+namespace resources {
 inline constexpr int kProgramIcon = 101;
 inline constexpr int kGameMenu = 102;
 inline constexpr int kAboutDialog = 103;
@@ -22,7 +22,7 @@ inline constexpr int kToolboxDialog = 111;
 inline constexpr int kLinkIcon = 115;
 inline constexpr int kInstallDialog = 117;
 inline constexpr int kColoursDialog = 118;
-}  // namespace resource
+}  // namespace resources
 
 // Controls, per dialog. kOk and kCancel are the window host's IDOK and IDCANCEL.
 namespace control {

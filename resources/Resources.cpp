@@ -71,7 +71,7 @@ constexpr MenuItem kGameMenuBar[] = {
     {"Help", 0, 0, kHelpItems},
 };
 
-constexpr MenuTemplate kGameMenu{resource::kGameMenu, kGameMenuBar};
+constexpr MenuTemplate kGameMenuTemplate{resources::kGameMenu, kGameMenuBar};
 
 // ---- Its accelerators (by virtual key; none highlights the menu) --------------------------------
 
@@ -101,7 +101,7 @@ constexpr Accelerator kGameAccelEntries[] = {
     {'Z', kAccelControl | kAccelShift, command::kRedo},
 };
 
-constexpr AcceleratorTable kGameAccelerators{resource::kAccelerators, kGameAccelEntries};
+constexpr AcceleratorTable kGameAccelerators{resources::kAccelerators, kGameAccelEntries};
 
 // ---- Dialogs ------------------------------------------------------------------------------------
 
@@ -134,9 +134,9 @@ constexpr ControlTemplate kAboutControls[] = {
     {about::kLinkText, CK::StaticText, "Click to visit Kivo's website", 140, 74, 45, 17, kCentred},
 };
 
-constexpr DialogTemplate kAboutDialog{
-    resource::kAboutDialog, "About Kivo ...", 195, 99,
-    kCaptionedDialog,       kSansSerif,       8,   kAboutControls};
+constexpr DialogTemplate kAboutTemplate{
+    resources::kAboutDialog, "About Kivo ...", 195, 99,
+    kCaptionedDialog,        kSansSerif,       8,   kAboutControls};
 
 // Molecule count.
 constexpr ControlTemplate kCountControls[] = {
@@ -154,9 +154,14 @@ constexpr ControlTemplate kCountControls[] = {
      kGroupStart},
 };
 
-constexpr DialogTemplate kCountDialog{
-    resource::kCountDialog, "Set Number of Molecules ...", 157, 76, kCaptionedDialog, kSansSerif, 8,
-    kCountControls};
+constexpr DialogTemplate kCountTemplate{resources::kCountDialog,
+                                        "Set Number of Molecules ...",
+                                        157,
+                                        76,
+                                        kCaptionedDialog,
+                                        kSansSerif,
+                                        8,
+                                        kCountControls};
 
 // Calibration notice.
 constexpr ControlTemplate kCalibrationControls[] = {
@@ -166,8 +171,8 @@ constexpr ControlTemplate kCalibrationControls[] = {
      7, 7, 172, 25, kCentred},
 };
 
-constexpr DialogTemplate kCalibrationDialog{
-    resource::kCalibrationNotice,
+constexpr DialogTemplate kCalibrationTemplate{
+    resources::kCalibrationNotice,
     "",
     186,
     39,
@@ -196,14 +201,14 @@ constexpr ControlTemplate kToolboxControls[] = {
     {toolbox::kPauseBox, CK::AutoCheckBox, "Pause", 1, 99, 33, 10, kTabStop},
 };
 
-constexpr DialogTemplate kToolboxDialog{resource::kToolboxDialog,
-                                        "Toolbox",
-                                        35,
-                                        127,
-                                        kDlgVisible | kDlgCaption | kDlgToolWindow,
-                                        kSansSerif,
-                                        8,
-                                        kToolboxControls};
+constexpr DialogTemplate kToolboxTemplate{resources::kToolboxDialog,
+                                          "Toolbox",
+                                          35,
+                                          127,
+                                          kDlgVisible | kDlgCaption | kDlgToolWindow,
+                                          kSansSerif,
+                                          8,
+                                          kToolboxControls};
 
 // Installation.
 constexpr ControlTemplate kInstallControls[] = {
@@ -216,14 +221,14 @@ constexpr ControlTemplate kInstallControls[] = {
     {install::kPlayNowBox, CK::AutoCheckBox, "Play game now!", 7, 53, 66, 10, 0},
 };
 
-constexpr DialogTemplate kInstallDialog{resource::kInstallDialog,
-                                        "Installation complete!",
-                                        169,
-                                        70,
-                                        kCaptionedDialog | kDlgCentred,
-                                        kSansSerif,
-                                        8,
-                                        kInstallControls};
+constexpr DialogTemplate kInstallTemplate{resources::kInstallDialog,
+                                          "Installation complete!",
+                                          169,
+                                          70,
+                                          kCaptionedDialog | kDlgCentred,
+                                          kSansSerif,
+                                          8,
+                                          kInstallControls};
 
 // Molecule colours.
 constexpr ControlTemplate kColoursControls[] = {
@@ -239,13 +244,18 @@ constexpr ControlTemplate kColoursControls[] = {
      119, 44, 49, 60, kCentred},
 };
 
-constexpr DialogTemplate kColoursDialog{
-    resource::kColoursDialog, "Set Molecule colours ...", 175, 135, kCaptionedDialog, kSansSerif, 8,
-    kColoursControls};
+constexpr DialogTemplate kColoursTemplate{resources::kColoursDialog,
+                                          "Set Molecule colours ...",
+                                          175,
+                                          135,
+                                          kCaptionedDialog,
+                                          kSansSerif,
+                                          8,
+                                          kColoursControls};
 
 constexpr std::array<const DialogTemplate*, 6> kDialogs = {
-    &kAboutDialog,   &kCountDialog,   &kCalibrationDialog,
-    &kToolboxDialog, &kInstallDialog, &kColoursDialog,
+    &kAboutTemplate,   &kCountTemplate,   &kCalibrationTemplate,
+    &kToolboxTemplate, &kInstallTemplate, &kColoursTemplate,
 };
 
 }  // namespace
@@ -258,7 +268,7 @@ const DialogTemplate* FindDialog(int id) {
 }
 
 const MenuTemplate* FindMenu(int id) {
-    return id == kGameMenu.id ? &kGameMenu : nullptr;
+    return id == kGameMenuTemplate.id ? &kGameMenuTemplate : nullptr;
 }
 
 const AcceleratorTable* FindAccelerators(int id) {

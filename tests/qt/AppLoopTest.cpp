@@ -159,7 +159,7 @@ TEST(AppLoop, ModalDialogOfTheMainThreadRunsItsProcedureThere) {
     // loop must still see the events posted after it (the click above among them).
     std::intptr_t result = -100;
     QTimer::singleShot(
-        0, [&] { result = host.DialogBoxParam(resource::kInstallDialog, kNoWindow, proc, 0); });
+        0, [&] { result = host.DialogBoxParam(resources::kInstallDialog, kNoWindow, proc, 0); });
     QTimer::singleShot(0, [&] {
         QWidget* dialog = nullptr;
         ASSERT_TRUE(SpinUntil([&] {

@@ -88,7 +88,7 @@ TEST_F(Commands, AcceleratorsBecomeCommandsOfTheWindowTheyWereTranslatedFor) {
     GameThread game(*host_);
     const WindowHandle w = MakeWindow(game);
     const AcceleratorHandle table =
-        game.Run([&] { return host_->LoadAccelerators(resource::kAccelerators); });
+        game.Run([&] { return host_->LoadAccelerators(resources::kAccelerators); });
     ASSERT_NE(table, 0u);
     EXPECT_EQ(host_->LoadAccelerators(4711), 0u);
     // The toolbox-like dialog uses the table too, and has a focused control.

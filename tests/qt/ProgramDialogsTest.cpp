@@ -33,8 +33,9 @@ TEST_F(ProgramDialogs, EveryTemplateBuildsWithAllItsControls) {
 TEST_F(ProgramDialogs, ToolButtonsFormOneGroupAndTheCountKindsAnother) {
     GameThread game(*host_);
     const WindowHandle owner = MakeWindow(game);
-    const WindowHandle tools = game.Run(
-        [&] { return host_->CreateDialogParam(resource::kToolboxDialog, owner, DialogProc(), 0); });
+    const WindowHandle tools = game.Run([&] {
+        return host_->CreateDialogParam(resources::kToolboxDialog, owner, DialogProc(), 0);
+    });
     game.AddDialog(tools);
     // Written from the game thread, then read back: the write has reached the GUI.
     EXPECT_EQ(game.Run([&] {
@@ -56,7 +57,7 @@ TEST_F(ProgramDialogs, ToolButtonsFormOneGroupAndTheCountKindsAnother) {
     EXPECT_EQ(capChecked, BST_CHECKED);
 
     const WindowHandle count = game.Run(
-        [&] { return host_->CreateDialogParam(resource::kCountDialog, owner, DialogProc(), 0); });
+        [&] { return host_->CreateDialogParam(resources::kCountDialog, owner, DialogProc(), 0); });
     const auto states = game.Run([&] {
         host_->CheckRadioButton(count, control::count::kNormalRadio, control::count::kMixedRadio,
                                 control::count::kMixedRadio);

@@ -69,13 +69,13 @@ TEST(Ids, OkAndCancelAreTheHostsOwn) {
 
 // The About box's icons name their resources by number as text.
 TEST(Ids, AboutBoxIconsNameTheirResources) {
-    const resources::DialogTemplate* about = resources::FindDialog(resource::kAboutDialog);
+    const resources::DialogTemplate* about = resources::FindDialog(resources::kAboutDialog);
     ASSERT_NE(about, nullptr);
     std::vector<std::string> icons;
     for (const resources::ControlTemplate& c : about->controls)
         if (c.kind == resources::ControlKind::StaticIcon) icons.emplace_back(c.text);
-    EXPECT_EQ(icons, (std::vector<std::string>{std::to_string(resource::kProgramIcon),
-                                               std::to_string(resource::kLinkIcon)}));
+    EXPECT_EQ(icons, (std::vector<std::string>{std::to_string(resources::kProgramIcon),
+                                               std::to_string(resources::kLinkIcon)}));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ struct DialogCase {
 
 const std::vector<DialogCase>& DialogCases() {
     static const std::vector<DialogCase> cases = {
-        {resource::kAboutDialog,
+        {resources::kAboutDialog,
          "About Kivo ...",
          195,
          99,
@@ -85,7 +85,7 @@ const std::vector<DialogCase>& DialogCases() {
          8,
          {about::kOk, about::kHelpButton, -1, -1, -1, -1, -1, -1, -1, about::kVersionText,
           about::kDateText, about::kLinkIcon, about::kLinkText}},
-        {resource::kCountDialog,
+        {resources::kCountDialog,
          "Set Number of Molecules ...",
          157,
          76,
@@ -93,8 +93,8 @@ const std::vector<DialogCase>& DialogCases() {
          8,
          {count::kOk, count::kCancel, count::kNumberLabel, count::kNumberEdit, count::kCalibrateBox,
           count::kNormalRadio, count::kLightRadio, count::kMixedRadio, count::kKindLabel}},
-        {resource::kCalibrationNotice, "", 186, 39, "Arial", 12, {-1}},
-        {resource::kToolboxDialog,
+        {resources::kCalibrationNotice, "", 186, 39, "Arial", 12, {-1}},
+        {resources::kToolboxDialog,
          "Toolbox",
          35,
          127,
@@ -104,7 +104,7 @@ const std::vector<DialogCase>& DialogCases() {
           toolbox::kUpPump, toolbox::kLine, toolbox::kFilter, toolbox::kNormalFilter,
           toolbox::kLightFilter, toolbox::kPour, toolbox::kDrain, toolbox::kDensBox,
           toolbox::kFilterBox, toolbox::kPauseBox}},
-        {resource::kInstallDialog,
+        {resources::kInstallDialog,
          "Installation complete!",
          169,
          70,
@@ -112,7 +112,7 @@ const std::vector<DialogCase>& DialogCases() {
          8,
          {install::kOk, install::kCancel, -1, install::kStartMenuBox, install::kDesktopBox,
           install::kPlayNowBox}},
-        {resource::kColoursDialog,
+        {resources::kColoursDialog,
          "Set Molecule colours ...",
          175,
          135,
@@ -155,24 +155,25 @@ TEST(DialogTemplates, EachIsFoundWithItsFrameAndControlsInTemplateOrder) {
 }
 
 TEST(DialogTemplates, UnknownIdsAreNotFound) {
-    for (int id : {0, -1, resource::kProgramIcon, resource::kGameMenu, 104, resource::kAccelerators,
-                   108, resource::kLinkIcon, 116, 119, command::kQuit}) {
+    for (int id : {0, -1, resources::kProgramIcon, resources::kGameMenu, 104,
+                   resources::kAccelerators, 108, resources::kLinkIcon, 116, 119, command::kQuit}) {
         EXPECT_EQ(FindDialog(id), nullptr) << id;
     }
-    EXPECT_EQ(FindMenu(resource::kAboutDialog), nullptr);
+    EXPECT_EQ(FindMenu(resources::kAboutDialog), nullptr);
     EXPECT_EQ(FindMenu(0), nullptr);
-    EXPECT_EQ(FindAccelerators(resource::kGameMenu), nullptr);
+    EXPECT_EQ(FindAccelerators(resources::kGameMenu), nullptr);
     EXPECT_EQ(FindAccelerators(0), nullptr);
 }
 
 TEST(DialogTemplates, WindowStyles) {
     const std::map<int, std::uint32_t> styles = {
-        {resource::kAboutDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
-        {resource::kCountDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
-        {resource::kCalibrationNotice, kDlgVisible | kDlgThinBorder | kDlgCentred | kDlgForeground},
-        {resource::kToolboxDialog, kDlgVisible | kDlgCaption | kDlgToolWindow},
-        {resource::kInstallDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame | kDlgCentred},
-        {resource::kColoursDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resources::kAboutDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resources::kCountDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
+        {resources::kCalibrationNotice,
+         kDlgVisible | kDlgThinBorder | kDlgCentred | kDlgForeground},
+        {resources::kToolboxDialog, kDlgVisible | kDlgCaption | kDlgToolWindow},
+        {resources::kInstallDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame | kDlgCentred},
+        {resources::kColoursDialog, kDlgCaption | kDlgSysMenu | kDlgModalFrame},
     };
     for (const auto& [id, style] : styles) {
         ASSERT_NE(FindDialog(id), nullptr);
@@ -182,15 +183,16 @@ TEST(DialogTemplates, WindowStyles) {
 
 TEST(DialogTemplates, RadioGroups) {
     using Groups = std::vector<std::vector<int>>;
-    EXPECT_EQ(RadioGroups(*FindDialog(resource::kToolboxDialog)),
+    EXPECT_EQ(RadioGroups(*FindDialog(resources::kToolboxDialog)),
               (Groups{{toolbox::kCap, toolbox::kLeftPump, toolbox::kRightPump, toolbox::kUpPump,
                        toolbox::kLine, toolbox::kFilter, toolbox::kNormalFilter,
                        toolbox::kLightFilter, toolbox::kPour, toolbox::kDrain}}));
-    EXPECT_EQ(RadioGroups(*FindDialog(resource::kCountDialog)),
+    EXPECT_EQ(RadioGroups(*FindDialog(resources::kCountDialog)),
               (Groups{{count::kNormalRadio, count::kLightRadio, count::kMixedRadio}}));
-    EXPECT_EQ(RadioGroups(*FindDialog(resource::kColoursDialog)),
+    EXPECT_EQ(RadioGroups(*FindDialog(resources::kColoursDialog)),
               (Groups{{colours::kNormalRadio, colours::kLightRadio}}));
-    for (int id : {resource::kAboutDialog, resource::kCalibrationNotice, resource::kInstallDialog})
+    for (int id :
+         {resources::kAboutDialog, resources::kCalibrationNotice, resources::kInstallDialog})
         EXPECT_TRUE(RadioGroups(*FindDialog(id)).empty()) << id;
 }
 
@@ -205,44 +207,44 @@ struct ControlCase {
 
 TEST(DialogTemplates, ControlsSpotChecked) {
     const ControlCase cases[] = {
-        {resource::kAboutDialog, about::kOk, ControlKind::DefPushButton, "OK", 138, 7, 50, 14, 0},
-        {resource::kAboutDialog, about::kLinkIcon, ControlKind::StaticIcon, "115", 151, 53, 20, 20,
+        {resources::kAboutDialog, about::kOk, ControlKind::DefPushButton, "OK", 138, 7, 50, 14, 0},
+        {resources::kAboutDialog, about::kLinkIcon, ControlKind::StaticIcon, "115", 151, 53, 20, 20,
          0},
-        {resource::kAboutDialog, about::kLinkText, ControlKind::StaticText,
+        {resources::kAboutDialog, about::kLinkText, ControlKind::StaticText,
          "Click to visit Kivo's website", 140, 74, 45, 17, kCentred},
-        {resource::kAboutDialog, about::kDateText, ControlKind::StaticText, "", 64, 83, 70, 9,
+        {resources::kAboutDialog, about::kDateText, ControlKind::StaticText, "", 64, 83, 70, 9,
          kSunken | kCentred},
-        {resource::kCountDialog, count::kNumberEdit, ControlKind::Edit, "", 7, 24, 40, 14,
+        {resources::kCountDialog, count::kNumberEdit, ControlKind::Edit, "", 7, 24, 40, 14,
          kDigitsOnly | kAutoHScroll | kBorder | kTabStop},
-        {resource::kCountDialog, count::kCalibrateBox, ControlKind::AutoCheckBox,
+        {resources::kCountDialog, count::kCalibrateBox, ControlKind::AutoCheckBox,
          "Choose value based on this system", 7, 40, 127, 10, kTabStop},
-        {resource::kCountDialog, count::kMixedRadio, ControlKind::AutoRadioButton, "Mixed", 7, 64,
+        {resources::kCountDialog, count::kMixedRadio, ControlKind::AutoRadioButton, "Mixed", 7, 64,
          35, 10, 0},
-        {resource::kCountDialog, count::kKindLabel, ControlKind::StaticText,
+        {resources::kCountDialog, count::kKindLabel, ControlKind::StaticText,
          "Colour of molecules to add (if any):", 7, 54, 109, 8, kGroupStart},
         // The toolbox: Pour and Drain are a row below the eight tools, the rest moved down.
-        {resource::kToolboxDialog, toolbox::kSizeBox, ControlKind::Edit, "", 1, 83, 32, 12,
+        {resources::kToolboxDialog, toolbox::kSizeBox, ControlKind::Edit, "", 1, 83, 32, 12,
          kDigitsOnly | kCentred | kBorder | kTabStop},
-        {resource::kToolboxDialog, toolbox::kUpPump, ControlKind::PushLikeAutoRadioButton, "UP", 17,
-         17, 16, 16, kCentred},
-        {resource::kToolboxDialog, toolbox::kLine, ControlKind::PushLikeAutoRadioButton, "Line", 1,
+        {resources::kToolboxDialog, toolbox::kUpPump, ControlKind::PushLikeAutoRadioButton, "UP",
+         17, 17, 16, 16, kCentred},
+        {resources::kToolboxDialog, toolbox::kLine, ControlKind::PushLikeAutoRadioButton, "Line", 1,
          1, 16, 16, kCentred},
-        {resource::kToolboxDialog, toolbox::kPour, ControlKind::PushLikeAutoRadioButton, "Pour", 1,
+        {resources::kToolboxDialog, toolbox::kPour, ControlKind::PushLikeAutoRadioButton, "Pour", 1,
          65, 16, 16, kCentred},
-        {resource::kToolboxDialog, toolbox::kDrain, ControlKind::PushLikeAutoRadioButton, "Drain",
+        {resources::kToolboxDialog, toolbox::kDrain, ControlKind::PushLikeAutoRadioButton, "Drain",
          17, 65, 16, 16, kCentred},
-        {resource::kToolboxDialog, toolbox::kPauseBox, ControlKind::AutoCheckBox, "Pause", 1, 99,
+        {resources::kToolboxDialog, toolbox::kPauseBox, ControlKind::AutoCheckBox, "Pause", 1, 99,
          33, 10, kTabStop},
-        {resource::kToolboxDialog, toolbox::kDensBox, ControlKind::AutoCheckBox, "Dens", 1, 108, 32,
-         10, kTabStop | kGroupStart},
-        {resource::kToolboxDialog, toolbox::kFilterBox, ControlKind::AutoCheckBox, "Filter", 1, 117,
-         31, 10, kTabStop},
-        {resource::kInstallDialog, install::kPlayNowBox, ControlKind::AutoCheckBox,
+        {resources::kToolboxDialog, toolbox::kDensBox, ControlKind::AutoCheckBox, "Dens", 1, 108,
+         32, 10, kTabStop | kGroupStart},
+        {resources::kToolboxDialog, toolbox::kFilterBox, ControlKind::AutoCheckBox, "Filter", 1,
+         117, 31, 10, kTabStop},
+        {resources::kInstallDialog, install::kPlayNowBox, ControlKind::AutoCheckBox,
          "Play game now!", 7, 53, 66, 10, 0},
-        {resource::kColoursDialog, colours::kPictureFrame, ControlKind::StaticFrame, "", 7, 27, 108,
-         99, kNotify | kGroupStart},
-        {resource::kColoursDialog, colours::kDefaultButton, ControlKind::PushButton, "Default", 118,
-         114, 50, 14, kTabStop},
+        {resources::kColoursDialog, colours::kPictureFrame, ControlKind::StaticFrame, "", 7, 27,
+         108, 99, kNotify | kGroupStart},
+        {resources::kColoursDialog, colours::kDefaultButton, ControlKind::PushButton, "Default",
+         118, 114, 50, 14, kTabStop},
     };
     for (const ControlCase& e : cases) {
         SCOPED_TRACE(std::to_string(e.dialog) + "/" + std::to_string(e.id));
@@ -259,7 +261,7 @@ TEST(DialogTemplates, ControlsSpotChecked) {
 }
 
 TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
-    const DialogTemplate& about = *FindDialog(resource::kAboutDialog);
+    const DialogTemplate& about = *FindDialog(resources::kAboutDialog);
     EXPECT_STREQ(about.controls[2].text, "101");
     EXPECT_EQ(about.controls[2].kind, ControlKind::StaticIcon);
     EXPECT_EQ(about.controls[2].style, kRealSizeImage);
@@ -267,7 +269,7 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
     EXPECT_EQ(about.controls[4].style, kRightAligned);
     EXPECT_STREQ(about.controls[8].text, "Game based on a cellularly automated fluid");
 
-    const ControlTemplate& notice = FindDialog(resource::kCalibrationNotice)->controls[0];
+    const ControlTemplate& notice = FindDialog(resources::kCalibrationNotice)->controls[0];
     EXPECT_STREQ(notice.text,
                  "Please wait and do not disturb the machine while the game calibrates itself for "
                  "this specific system configuration and screen resolution ...");
@@ -276,9 +278,9 @@ TEST(DialogTemplates, LongTextsAndUnaddressedControls) {
     EXPECT_EQ(notice.cx, 172);
     EXPECT_EQ(notice.cy, 25);
 
-    EXPECT_STREQ(FindDialog(resource::kInstallDialog)->controls[2].text,
+    EXPECT_STREQ(FindDialog(resources::kInstallDialog)->controls[2].text,
                  "Kivo is installed. Please choose what you want to do now:");
-    EXPECT_STREQ(FindDialog(resource::kColoursDialog)->controls[7].text,
+    EXPECT_STREQ(FindDialog(resources::kColoursDialog)->controls[7].text,
                  "NOTE: This only affects newly added molecules - existing ones retain their "
                  "current colour");
 }
@@ -312,7 +314,7 @@ const std::vector<int> kMenuCommands = {command::kNewGame,
                                         command::kAbout};
 
 TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
-    const MenuTemplate* menu = FindMenu(resource::kGameMenu);
+    const MenuTemplate* menu = FindMenu(resources::kGameMenu);
     ASSERT_NE(menu, nullptr);
     std::vector<int> commands;
     CollectCommands(menu->items, commands);
@@ -325,7 +327,7 @@ TEST(GameMenu, HoldsEveryCommandOnceInMenuOrder) {
 }
 
 TEST(GameMenu, PopupsAndSeparators) {
-    const MenuTemplate& menu = *FindMenu(resource::kGameMenu);
+    const MenuTemplate& menu = *FindMenu(resources::kGameMenu);
     ASSERT_EQ(menu.items.size(), 5u);
     const char* names[] = {"File", "Edit", "Options", "Preferences", "Help"};
     const std::size_t sizes[] = {9, 2, 9, 2, 3};
@@ -377,7 +379,7 @@ TEST(GameMenu, ItemTexts) {
         {command::kRedo, "Redo\tCtrl+Y"},
     };
     for (const auto& [id, text] : texts) {
-        const MenuItem* item = FindMenuItem(FindMenu(resource::kGameMenu)->items, id);
+        const MenuItem* item = FindMenuItem(FindMenu(resources::kGameMenu)->items, id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->text, text);
     }
@@ -404,7 +406,7 @@ std::string ShortcutText(const Accelerator& a) {
 }
 
 TEST(GameAccelerators, ExactTable) {
-    const AcceleratorTable* table = FindAccelerators(resource::kAccelerators);
+    const AcceleratorTable* table = FindAccelerators(resources::kAccelerators);
     ASSERT_NE(table, nullptr);
     struct Row {
         std::uint32_t key, modifiers;
@@ -440,8 +442,8 @@ TEST(GameAccelerators, ExactTable) {
 }
 
 TEST(GameAccelerators, AgreeWithTheMenu) {
-    const AcceleratorTable& table = *FindAccelerators(resource::kAccelerators);
-    const MenuTemplate& menu = *FindMenu(resource::kGameMenu);
+    const AcceleratorTable& table = *FindAccelerators(resources::kAccelerators);
+    const MenuTemplate& menu = *FindMenu(resources::kGameMenu);
     std::set<std::pair<std::uint32_t, std::uint32_t>> keys;
     for (const Accelerator& a : table.entries) {
         SCOPED_TRACE(a.command);

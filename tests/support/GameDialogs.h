@@ -44,7 +44,7 @@ inline void RegisterTestWindowClass(platform::WindowHost& host) {
     platform::WindowHost::WindowClass windowClass;
     windowClass.name = kMainWindowClass;
     windowClass.proc = &TestMainWindowProc;
-    windowClass.menuResource = resource::kGameMenu;
+    windowClass.menuResource = resources::kGameMenu;
     windowClass.iconResource = 101;
     host.RegisterClass(windowClass);
 }
@@ -117,7 +117,7 @@ class ModalAbout {
     ModalAbout() {
         thread_ = std::thread([this] {
             platform::MessageQueue::Current();
-            result_ = platform::Host().DialogBoxParam(resource::kAboutDialog, platform::kNoWindow,
+            result_ = platform::Host().DialogBoxParam(resources::kAboutDialog, platform::kNoWindow,
                                                       &Game::AboutDialogProc, 0);
             done_ = true;
         });

@@ -393,21 +393,21 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     const std::string help = (dir.Path() / "Docs" / "index.html").string();
 
     // the link
-    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
+    RunHost().Answers().PushDialogClick(resources::kAboutDialog, control::about::kLinkIcon);
     RunHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return !ShellTargets().empty(); }));
     EXPECT_EQ(ShellTargets()[0], "file://" + help);
 
     // Help
-    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kHelpButton);
+    RunHost().Answers().PushDialogClick(resources::kAboutDialog, control::about::kHelpButton);
     RunHost().Answers().PushShell(true);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(PumpUntil([] { return ShellTargets().size() == 2; }));
     EXPECT_EQ(ShellTargets()[1], help);
 
     // A home page that cannot be opened is reported, and the game goes on.
-    RunHost().Answers().PushDialogClick(resource::kAboutDialog, control::about::kLinkIcon);
+    RunHost().Answers().PushDialogClick(resources::kAboutDialog, control::about::kLinkIcon);
     RunHost().Answers().PushShell(false);
     RunHost().Answers().PushBox(platform::IDOK);
     w.Choose(4, "About Kivo");
@@ -415,7 +415,7 @@ TEST(FileCommands, TheAboutBoxOpensTheHomePageOrTheHelp) {
     EXPECT_TRUE(w.Alive());
 
     // OK opens nothing.
-    RunHost().Answers().PushDialogClick(resource::kAboutDialog, platform::IDOK);
+    RunHost().Answers().PushDialogClick(resources::kAboutDialog, platform::IDOK);
     w.Choose(4, "About Kivo");
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(ShellTargets().size(), 3u);
