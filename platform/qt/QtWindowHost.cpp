@@ -46,7 +46,8 @@ QtWindowHost::QtWindowHost()
                     });
     InstallInputFilter();
     // The program's icon for every window that has none of its own (dialogs, boxes).
-    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(IconForResource(kProgramIconResource));
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(IconForResource(kProgramIconResource));
 }
 
 QtWindowHost::~QtWindowHost() {
