@@ -30,7 +30,7 @@ std::intptr_t Mouse(WindowHandle dialog, std::uint32_t message, std::intptr_t lP
     const WindowHandle child = host.ChildWindowFromPoint(dialog, at);
     if (child == platform::kNoWindow || child == dialog || !IsLink(host.GetDlgCtrlID(child)))
         return 0;  // the normal cursor handling applies
-    host.SetCursor(host.LoadCursor(platform::kLinkCursorResource));
+    host.SetCursor(host.LoadCursor(resources::kLinkCursor));
     if (message == platform::WM_LBUTTONDOWN)
         host.PostMessage(dialog, platform::WM_COMMAND, kLinkIcon, 0);
     return 1;

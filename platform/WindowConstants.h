@@ -115,7 +115,6 @@ inline constexpr std::uint32_t TPM_RIGHTALIGN = 0x0008;
 
 // Cursors.
 inline constexpr int IDC_ARROW = 32512;
-inline constexpr int kLinkCursorResource = 116;
 
 // GetSystemMetrics indices.
 inline constexpr int SM_CXSCREEN = 0;

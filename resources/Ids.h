@@ -20,6 +20,7 @@ inline constexpr int kCountDialog = 106;
 inline constexpr int kCalibrationNotice = 107;
 inline constexpr int kToolboxDialog = 111;
 inline constexpr int kLinkIcon = 115;
+inline constexpr int kLinkCursor = 116;
 inline constexpr int kInstallDialog = 117;
 inline constexpr int kColoursDialog = 118;
 }  // namespace resources

@@ -275,4 +275,21 @@ const AcceleratorTable* FindAccelerators(int id) {
     return id == kGameAccelerators.id ? &kGameAccelerators : nullptr;
 }
 
+const char* FindIcon(int id) {
+    switch (id) {
+        case resources::kProgramIcon:
+            return "kivo";
+        case resources::kLinkIcon:  // also the game file's icon
+            return "kivo-file";
+        default:
+            return nullptr;
+    }
+}
+
+const platform::CursorImage* FindCursor(int id) {
+    // The link cursor's hot spot is the tip of its pointing finger.
+    static constexpr platform::CursorImage kLinkCursor{"link-cursor", 1, 1};
+    return id == resources::kLinkCursor ? &kLinkCursor : nullptr;
+}
+
 }  // namespace kivo::resources

@@ -171,8 +171,27 @@ std::optional<Rect> HostCommon::CursorClip() {
 
 CursorHandle HostCommon::LoadCursor(int resourceId) {
     if (resourceId == IDC_ARROW) return kArrowCursor;
-    if (resourceId == kLinkCursorResource) return kLinkCursor;
-    return 0;
+    if (resourceId <= 0 || resourceId > 0xFFFF) return 0;
+    std::lock_guard lock(mutex_);
+    if (!tables_.cursor || !tables_.cursor(resourceId)) return 0;
+    return kFirstResourceCursor + static_cast<CursorHandle>(resourceId);
+}
+
+const CursorImage* HostCommon::CursorImageOf(CursorHandle cursor) {
+    if (cursor <= kFirstResourceCursor) return nullptr;
+    std::lock_guard lock(mutex_);
+    return tables_.cursor ? tables_.cursor(static_cast<int>(cursor - kFirstResourceCursor))
+                          : nullptr;
+}
+
+const char* HostCommon::IconImage(int resourceId) {
+    std::lock_guard lock(mutex_);
+    return tables_.icon ? tables_.icon(resourceId) : nullptr;
+}
+
+int HostCommon::ProgramIcon() {
+    std::lock_guard lock(mutex_);
+    return tables_.programIcon;
 }
 
 }  // namespace kivo::platform::host

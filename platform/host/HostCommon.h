@@ -52,6 +52,12 @@ class HostCommon : public WindowHost {
     std::optional<Rect> CursorClip();
     CursorHandle LoadCursor(int resourceId) override;
 
+    // The base name of an icon resource's images, or null; the program's own icon (0: none).
+    const char* IconImage(int resourceId);
+    int ProgramIcon();
+    // The image of a cursor LoadCursor made from a resource; null for the arrow or no cursor.
+    const CursorImage* CursorImageOf(CursorHandle cursor);
+
   protected:
     // The template of a dialog, or null.
     const DialogTemplate* DialogTemplateFor(int templateId);
@@ -60,7 +66,8 @@ class HostCommon : public WindowHost {
     int AcceleratorCommand(AcceleratorHandle table, std::uint32_t vk, std::uint32_t modifiers);
 
     static constexpr CursorHandle kArrowCursor = 1;
-    static constexpr CursorHandle kLinkCursor = 2;
+    // A cursor resource's handle is its id above this.
+    static constexpr CursorHandle kFirstResourceCursor = 0x100;
 
     // Keeps dropped files for DragQueryFile until DragFinish; the drop's handle.
     DropHandle AddDrop(std::vector<std::string> paths);

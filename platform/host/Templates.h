@@ -104,11 +104,23 @@ struct AcceleratorTable {
     std::span<const Accelerator> entries;
 };
 
+// A cursor's image and its hot spot (the pixel that points).
+struct CursorImage {
+    const char* image;
+    int hotX;
+    int hotY;
+};
+
 // The program's lookups by resource id; each answers null when there is no such resource.
+// Icons and cursors are named by the base name of their images, which a backend embeds
+// ("kivo" for kivo-16.png, kivo-32.png ...).
 struct ResourceTables {
     std::function<const DialogTemplate*(int)> dialog;
     std::function<const MenuTemplate*(int)> menu;
     std::function<const AcceleratorTable*(int)> accelerators;
+    std::function<const char*(int)> icon;
+    std::function<const CursorImage*(int)> cursor;
+    int programIcon = 0;  // the icon of windows and boxes without one of their own
 };
 
 }  // namespace kivo::platform

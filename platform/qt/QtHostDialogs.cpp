@@ -74,9 +74,10 @@ bool TakesKeyboard(const ControlTemplate& c) {
 
 namespace {
 
-// The widget of one control, made from its template (the picture frame's picture aside).
+// The widget of one control, made from its template (the picture frame's picture aside); icon
+// is the image a static icon shows.
 QWidget* MakeControlWidget(const ControlTemplate& c, const QString& text, const Rect& g,
-                           QWidget* dialog) {
+                           QWidget* dialog, const char* icon) {
     switch (c.kind) {
         case ControlKind::PushButton:
         case ControlKind::DefPushButton: {
@@ -113,11 +114,8 @@ QWidget* MakeControlWidget(const ControlTemplate& c, const QString& text, const 
         }
         case ControlKind::StaticIcon: {
             auto* l = new QLabel(dialog);
-            if (auto icon = IconResourceFromText(c.text)) {
-                const QPixmap pixmap =
-                    IconPixmap(*icon, std::min(g.right - g.left, g.bottom - g.top));
-                if (!pixmap.isNull()) l->setPixmap(pixmap);
-            }
+            const QPixmap pixmap = IconPixmap(icon, std::min(g.right - g.left, g.bottom - g.top));
+            if (!pixmap.isNull()) l->setPixmap(pixmap);
             return l;
         }
         case ControlKind::StaticFrame: {
@@ -244,7 +242,10 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const Di
         const auto& r = controls[i];
         const ControlTemplate& c = t.controls[i];
         const Rect g = DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
-        QWidget* cw = MakeControlWidget(c, QString::fromLocal8Bit(c.text ? c.text : ""), g, w);
+        const std::optional<int> iconId =
+            c.kind == ControlKind::StaticIcon ? IconIdFromText(c.text) : std::nullopt;
+        QWidget* cw = MakeControlWidget(c, QString::fromLocal8Bit(c.text ? c.text : ""), g, w,
+                                        iconId ? IconImage(*iconId) : nullptr);
         WireControl(d, r, c, cw, g);
         // Radio buttons of one kind from a group start (or after anything else) form a group.
         if (IsRadioKind(c.kind)) {

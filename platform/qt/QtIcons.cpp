@@ -18,38 +18,26 @@ namespace {
 
 constexpr int kSizes[] = {16, 32, 48, 256};
 
-const char* IconBaseName(int resourceId) {
-    switch (resourceId) {
-        case kProgramIconResource:
-            return "kivo";
-        case kLinkIconResource:
-            return "kivo-file";
-        default:
-            return nullptr;
-    }
-}
-
 QString IconPath(const char* base, int size) {
     return QStringLiteral(":/kivo/icons/%1-%2.png").arg(QLatin1String(base)).arg(size);
 }
 
 }  // namespace
 
-QIcon IconForResource(int resourceId) {
+QIcon IconNamed(const char* image) {
+    if (!image || !*image) return {};
     RegisterIconResources();
-    const char* base = IconBaseName(resourceId);
-    if (!base) return {};
     QIcon icon;
     for (const int size : kSizes) {
-        const QString path = IconPath(base, size);
+        const QString path = IconPath(image, size);
         if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
     }
     return icon;
 }
 
-QPixmap IconPixmap(int resourceId, int size) {
+QPixmap IconPixmap(const char* image, int size) {
     if (size <= 0) return {};
-    const QIcon icon = IconForResource(resourceId);
+    const QIcon icon = IconNamed(image);
     if (icon.isNull()) return {};
     QPixmap pixmap = icon.pixmap(QSize(size, size));
     if (!pixmap.isNull() && pixmap.size() != QSize(size, size))
@@ -57,21 +45,20 @@ QPixmap IconPixmap(int resourceId, int size) {
     return pixmap;
 }
 
-std::optional<int> IconResourceFromText(const char* text) {
+std::optional<int> IconIdFromText(const char* text) {
     if (!text || !*text) return std::nullopt;
     char* end = nullptr;
     const long id = std::strtol(text, &end, 10);
     if (*end != '\0' || id <= 0 || id > 0xFFFF) return std::nullopt;
-    if (!IconBaseName(static_cast<int>(id))) return std::nullopt;
     return static_cast<int>(id);
 }
 
-std::optional<QCursor> CursorForResource(int resourceId) {
+std::optional<QCursor> CursorFrom(const CursorImage* cursor) {
+    if (!cursor || !cursor->image || !*cursor->image) return std::nullopt;
     RegisterIconResources();
-    if (resourceId != kLinkCursorId) return std::nullopt;
-    const QPixmap pixmap(QStringLiteral(":/kivo/icons/link-cursor.png"));
+    const QPixmap pixmap(QStringLiteral(":/kivo/icons/%1.png").arg(QLatin1String(cursor->image)));
     if (pixmap.isNull()) return std::nullopt;
-    return QCursor(pixmap, kLinkCursorHotX, kLinkCursorHotY);
+    return QCursor(pixmap, cursor->hotX, cursor->hotY);
 }
 
 }  // namespace kivo::platform::qt

@@ -45,9 +45,15 @@ QtWindowHost::QtWindowHost()
                         PostToGui([this] { ServeMainThread(false); });
                     });
     InstallInputFilter();
+}
+
+void QtWindowHost::SetResources(const ResourceTables& tables) {
+    WindowModel::SetResources(tables);
     // The program's icon for every window that has none of its own (dialogs, boxes).
-    if (QApplication::windowIcon().isNull())
-        QApplication::setWindowIcon(IconForResource(kProgramIconResource));
+    CallOnGui([this] {
+        if (QApplication::windowIcon().isNull())
+            QApplication::setWindowIcon(IconNamed(IconImage(ProgramIcon())));
+    });
 }
 
 QtWindowHost::~QtWindowHost() {
@@ -191,7 +197,7 @@ void QtWindowHost::BuildWindowWidgets(const std::shared_ptr<Record>& r, Rect fra
     picture->setFocusPolicy(Qt::StrongFocus);
     top->setCentralWidget(picture);
     top->setWindowTitle(QString::fromLocal8Bit(WindowModel::GetWindowText(r->handle).c_str()));
-    if (r->iconResource) top->setWindowIcon(IconForResource(r->iconResource));
+    if (r->iconResource) top->setWindowIcon(IconNamed(IconImage(r->iconResource)));
     top->setAcceptDrops((r->exStyle & WS_EX_ACCEPTFILES) != 0);
     auto widgets = std::make_unique<Widgets>();
     widgets->widget = top;
@@ -664,9 +670,8 @@ void QtHostView::CursorChanged(CursorHandle cursor) {
     PostToGui([this, thread, cursor] {
         auto it = host_.lastMouseWidget_.find(thread);
         if (it == host_.lastMouseWidget_.end() || !it->second) return;
-        if (cursor == QtWindowHost::kLinkCursor)
-            it->second->setCursor(
-                CursorForResource(kLinkCursorResource).value_or(QCursor(Qt::PointingHandCursor)));
+        if (const CursorImage* image = host_.CursorImageOf(cursor))
+            it->second->setCursor(CursorFrom(image).value_or(QCursor(Qt::PointingHandCursor)));
         else
             it->second->unsetCursor();
     });

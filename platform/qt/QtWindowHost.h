@@ -106,6 +106,8 @@ class QtWindowHost : public host::WindowModel {
     void SetThreadMessageHandler(std::function<void(const Message&)> handler) override;
 
     // ---- WindowHost ----
+    // The tables, and the program's icon for windows and boxes without their own.
+    void SetResources(const ResourceTables& tables) override;
     void PostQuitMessage(int code) override;
     Point ScreenToClient(WindowHandle window, Point screen) override;
     Rect GetWindowRect(WindowHandle window) override;

@@ -10,6 +10,7 @@
 #include "DialogTestSupport.h"
 #include "platform/qt/QtIcons.h"
 #include "resources/Ids.h"
+#include "resources/Resources.h"
 
 namespace kivo::test {
 namespace {
@@ -38,7 +39,9 @@ TEST(AboutBoxTest, ShowsTheVersionTheDateAndBothIcons) {
     ASSERT_TRUE(link);
     const QImage shown = link->pixmap().toImage();
     ASSERT_FALSE(shown.isNull()) << "the link icon is missing";
-    const QImage expected = platform::qt::IconPixmap(115, shown.width()).toImage();
+    const QImage expected =
+        platform::qt::IconPixmap(resources::FindIcon(resources::kLinkIcon), shown.width())
+            .toImage();
     EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
               expected.convertToFormat(QImage::Format_ARGB32))
         << "the link control shows icon 115";

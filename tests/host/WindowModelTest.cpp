@@ -46,11 +46,18 @@ const Accelerator kAccelEntries[] = {
 };
 const AcceleratorTable kAccel{kAccelId, kAccelEntries};
 
+constexpr int kIconId = 7;
+constexpr int kCursorId = 8;
+const CursorImage kCursor{"pointer", 2, 3};
+
 ResourceTables TestTables() {
     ResourceTables t;
     t.dialog = [](int id) { return id == kDialogId ? &kDialog : nullptr; };
     t.menu = [](int id) { return id == kMenuId ? &kMenu : nullptr; };
     t.accelerators = [](int id) { return id == kAccelId ? &kAccel : nullptr; };
+    t.icon = [](int id) { return id == kIconId ? "badge" : nullptr; };
+    t.cursor = [](int id) { return id == kCursorId ? &kCursor : nullptr; };
+    t.programIcon = kIconId;
     return t;
 }
 
@@ -629,6 +636,22 @@ TEST_F(WindowModelTest, DropsAndMouseInputReachTheWindowInsideTheClip) {
     EXPECT_EQ(windowSeen[0].lParam, MakeLParam(130, 70));
     host.EnableWindow(w, false);
     EXPECT_FALSE(host.UserWheel(w, 0, 120, Point{}));
+}
+
+// Icons and cursors are the tables': a cursor resource gets a handle that names its image, the
+// arrow and ids the tables do not have get none.
+TEST_F(WindowModelTest, IconsAndCursorsAreTheTablesImages) {
+    EXPECT_NE(host.LoadCursor(IDC_ARROW), 0u);
+    EXPECT_EQ(host.CursorImageOf(host.LoadCursor(IDC_ARROW)), nullptr);
+    const CursorHandle cursor = host.LoadCursor(kCursorId);
+    ASSERT_NE(host.CursorImageOf(cursor), nullptr);
+    EXPECT_STREQ(host.CursorImageOf(cursor)->image, "pointer");
+    EXPECT_EQ(host.CursorImageOf(cursor)->hotX, 2);
+    for (int id : {kCursorId + 1, kIconId, 0, -1, 0x10000})
+        EXPECT_EQ(host.LoadCursor(id), 0u) << id;
+    EXPECT_STREQ(host.IconImage(kIconId), "badge");
+    EXPECT_EQ(host.IconImage(kCursorId), nullptr);
+    EXPECT_EQ(host.ProgramIcon(), kIconId);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "HostTestSupport.h"
 #include "platform/qt/WindowPicture.h"
+#include "resources/Ids.h"
 
 namespace kivo::platform::qt::test {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(WindowState, StaticsPassTheMouseToTheDialogAndTheLinkCursorShowsOnTheOneU
             seen.emplace_back(id, child);
         }
         if (host_->GetDlgCtrlID(child) == 1030) {
-            host_->SetCursor(host_->LoadCursor(kLinkCursorResource));
+            host_->SetCursor(host_->LoadCursor(resources::kLinkCursor));
             return 1;
         }
         return 0;
