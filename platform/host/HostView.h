@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/WindowHost.h"
@@ -73,6 +74,9 @@ class HostView {
     virtual DialogBaseUnits BaseUnits(const DialogTemplate& dialog) = 0;
     // The screen (SM_CXSCREEN ...) metrics.
     virtual int SystemMetric(int index) = 0;
+    // The work area (the screen less the desktop's panels) of the screen at a point, else of the
+    // first screen; empty when there is no screen.
+    virtual Rect WorkArea(std::optional<Point> at) = 0;
     // The frame around a window's client now, with the menu bar's height for a client of that
     // width when withMenu holds (a view without frames: none).
     virtual FrameMetrics FrameOf(WindowHandle /*window*/, std::int32_t /*clientWidth*/,

@@ -234,6 +234,11 @@ class WindowModel : public HostCommon {
     // telling the view.
     void NoteFocus(WindowHandle control);
 
+    // Where a dialog or box of cx x cy goes: centred over its owner's window as it is now, else
+    // over the first visible window of the thread that asks, else on the work area; kept on the
+    // screen. Asks the view and GetWindowRect without holding the lock.
+    Rect PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx, std::int32_t cy);
+
   private:
     WindowHandle NewHandleLocked() { return nextHandle_++; }
     std::intptr_t DialogDefault(const std::shared_ptr<Record>& dialog, std::uint32_t id);
@@ -252,7 +257,6 @@ class WindowModel : public HostCommon {
                      DialogBaseUnits base);
     void InitDialog(const std::shared_ptr<Record>& dialog, std::intptr_t param);
     void SetCheckLocked(Record& control, bool checked);
-    Rect PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx, std::int32_t cy);
     FileDialogResult FileDialog(const FileDialogRequest& request, bool save);
     bool UserDialogKey(const std::shared_ptr<Record>& dialog, std::uint32_t vk,
                        std::uint32_t modifiers);

@@ -3,6 +3,7 @@
 // user does in them.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/host/WindowModel.h"
 #include "platform/host/WindowRecord.h"
@@ -94,29 +95,37 @@ void WindowModel::AddControls(const std::shared_ptr<Record>& d, const DialogTemp
 
 Rect WindowModel::PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t cx,
                                std::int32_t cy) {
-    const int screenW = view_.SystemMetric(SM_CXSCREEN), screenH = view_.SystemMetric(SM_CYSCREEN);
-    Rect area{0, 0, screenW, screenH};
-    {
+    // The game window to centre over: the owner's (a control's dialog), else the thread's first
+    // visible window.
+    WindowHandle game = kNoWindow;
+    if (auto r = TopOf(Find(owner))) {
+        game = r->handle;
+    } else {
         std::lock_guard lock(mutex_);
-        auto it = windows_.find(owner);
-        if (it != windows_.end()) {
-            area = it->second->frame;
-        } else {
-            for (WindowHandle h : order_) {
-                auto w = windows_.find(h);
-                if (w != windows_.end() && w->second->kind == Kind::Top &&
-                    w->second->owner == thread && w->second->visible) {
-                    area = w->second->frame;
-                    break;
-                }
-            }
-        }
+        for (const auto& [h, w] : windows_)
+            if (w->kind == Kind::Top && w->owner == thread && w->visible &&
+                (game == kNoWindow || h < game))
+                game = h;  // the oldest
     }
-    std::int32_t x = area.left + (area.right - area.left - cx) / 2;
-    std::int32_t y = area.top + (area.bottom - area.top - cy) / 2;
-    // Kept on the screen.
-    x = std::max(0, std::min(x, screenW - cx));
-    y = std::max(0, std::min(y, screenH - cy));
+    // Where it is now (a window the view has not made yet has no frame: the screen instead).
+    std::optional<Rect> area;
+    if (game != kNoWindow) {
+        const Rect frame = GetWindowRect(game);
+        if (frame.left || frame.top || frame.right || frame.bottom) area = frame;
+    }
+    // The centre of the area, its middle pixel rounded towards the top-left.
+    const auto centre = [](const Rect& r) {
+        return Point{static_cast<std::int32_t>((std::int64_t{r.left} + r.right - 1) / 2),
+                     static_cast<std::int32_t>((std::int64_t{r.top} + r.bottom - 1) / 2)};
+    };
+    const Rect work = view_.WorkArea(area ? std::optional<Point>(centre(*area)) : std::nullopt);
+    const Point middle = centre(area.value_or(work));
+    std::int32_t x = middle.x - cx / 2, y = middle.y - cy / 2;
+    // Kept on the work area of the screen it is on, its top-left corner first.
+    if (work.right > work.left && work.bottom > work.top) {
+        x = std::max(work.left, std::min(x, work.right - cx));
+        y = std::max(work.top, std::min(y, work.bottom - cy));
+    }
     return Rect{x, y, x + cx, y + cy};
 }
 

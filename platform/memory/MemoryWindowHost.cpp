@@ -147,6 +147,10 @@ int MemoryView::SystemMetric(int index) {
     }
 }
 
+Rect MemoryView::WorkArea(std::optional<Point>) {
+    return Rect{0, 0, screen_.width, screen_.height};
+}
+
 Colour MemoryView::PixelAt(WindowHandle window, std::int32_t x, std::int32_t y) {
     std::lock_guard lock(mutex_);
     auto it = pictures_.find(window);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class MemoryView final : public host::HostView {
     void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
     DialogBaseUnits BaseUnits(const DialogTemplate& dialog) override;
     int SystemMetric(int index) override;
+    // The whole screen: it has no panels.
+    Rect WorkArea(std::optional<Point> at) override;
 
     // The colour (0x00BBGGRR) at a client point of a window's picture; CLR_INVALID outside.
     Colour PixelAt(WindowHandle window, std::int32_t x, std::int32_t y);

@@ -107,7 +107,8 @@ int QtWindowHost::ShowBox(WindowHandle owner, const std::string& text, const std
             ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         // Over the asking game's window, also when the box has no owner.
         auto place = [this, owner, asking](QSize size) {
-            return CentredOver(GameArea(owner, asking), size);
+            const Rect at = PlaceCentred(owner, asking, size.width(), size.height());
+            return QPoint(at.left, at.top);
         };
         auto* box = new Centred<QMessageBox>(place, IconOf(style), c, t, ButtonsOf(style), parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
@@ -132,7 +133,8 @@ std::string QtWindowHost::AskFile(const FileDialogRequest& request, bool save) {
         QWidget* parent =
             ownerRecord && Gui(ownerRecord).widget ? Gui(ownerRecord).widget->window() : nullptr;
         auto place = [this, owner = request.owner, asking](QSize size) {
-            return CentredOver(GameArea(owner, asking), size);
+            const Rect at = PlaceCentred(owner, asking, size.width(), size.height());
+            return QPoint(at.left, at.top);
         };
         QStringList filters;
         for (const FileFilter& f : request.filters)

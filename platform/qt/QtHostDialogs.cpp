@@ -264,9 +264,9 @@ void QtWindowHost::BuildDialogWidgets(const std::shared_ptr<Record>& d, const Di
     w->winId();
     if (QWindow* win = w->windowHandle())
         win->setProperty(kHandleProperty, static_cast<qulonglong>(d->handle));
-    // Centred over its game's window (the owner's, else that of the thread that asks), and
-    // on the screen when there is none.
-    const QPoint at = CentredOver(GameArea(d->parent, d->owner), w->size());
+    // Where the model places it, for the size the widget has (with its own caption).
+    const Rect place = PlaceCentred(d->parent, d->owner, w->width(), w->height());
+    const QPoint at(place.left, place.top);
     Gui(d).ownMoves.Add(at);
     w->move(at);
 }

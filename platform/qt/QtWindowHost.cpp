@@ -309,34 +309,6 @@ bool QtWindowHost::HasOwnCaption(const std::shared_ptr<Record>& r) {
            (r->style & WS_CAPTION) == WS_CAPTION;
 }
 
-QRect QtWindowHost::GameArea(WindowHandle owner, ThreadId thread) {
-    std::shared_ptr<Record> game = Find(owner);
-    if (!game) {
-        for (auto& w : Records()) {
-            QWidget* widget = w->kind == Kind::Top ? Gui(w).widget.data() : nullptr;
-            if (widget && w->owner == thread && widget->isVisible() &&
-                (!game || w->handle < game->handle))
-                game = w;
-        }
-    }
-    if (game && Gui(game).widget) return Gui(game).widget->window()->frameGeometry();
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->availableGeometry() : QRect();
-}
-
-QPoint QtWindowHost::CentredOver(const QRect& area, const QSize& size) {
-    QPoint at(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
-    // Kept on the screen the area is on, top-left corner first.
-    QScreen* s = QGuiApplication::screenAt(area.center());
-    if (!s) s = QGuiApplication::primaryScreen();
-    if (s) {
-        const QRect screen = s->availableGeometry();
-        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - size.width())));
-        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - size.height())));
-    }
-    return at;
-}
-
 QWidget* QtWindowHost::ClientWidget(const std::shared_ptr<Record>& r) {
     if (Gui(r).picture && r->kind == Kind::Top) return Gui(r).picture;
     return Gui(r).widget;
@@ -709,6 +681,14 @@ DialogBaseUnits QtHostView::BaseUnits(const DialogTemplate& dialog) {
 
 int QtHostView::SystemMetric(int index) {
     return host_.GetSystemMetrics(index);
+}
+
+Rect QtHostView::WorkArea(std::optional<Point> at) {
+    return CallOnGui([at] {
+        QScreen* s = at ? QGuiApplication::screenAt(QPoint(at->x, at->y)) : nullptr;
+        if (!s) s = QGuiApplication::primaryScreen();
+        return s ? ToRect(s->availableGeometry()) : Rect{};
+    });
 }
 
 host::FrameMetrics QtHostView::FrameOf(WindowHandle window, std::int32_t clientWidth,

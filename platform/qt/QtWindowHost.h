@@ -81,6 +81,8 @@ class QtHostView final : public host::HostView {
     void ReleaseWindowDc(WindowHandle window, DrawingContext* dc) override;
     DialogBaseUnits BaseUnits(const DialogTemplate& dialog) override;
     int SystemMetric(int index) override;
+    // The available geometry of the screen at the point, else of the primary screen.
+    Rect WorkArea(std::optional<Point> at) override;
     host::FrameMetrics FrameOf(WindowHandle window, std::int32_t clientWidth,
                                bool withMenu) override;
 
@@ -190,10 +192,6 @@ class QtWindowHost : public host::WindowModel {
     void ApplyMenuBar(WindowHandle window);
     // Opens a menu as a popup at a screen point, aligned by the TPM_ flags, for window.
     void ShowPopup(MenuHandle menu, std::uint32_t flags, QPoint at, WindowHandle window);
-    // Placement: the frame of the game window a box or dialog belongs to (the owner's window,
-    // else the visible game window of the asking thread), or the screen's work area.
-    QRect GameArea(WindowHandle owner, ThreadId thread);
-    static QPoint CentredOver(const QRect& area, const QSize& size);
     // Tool windows (the toolbox) draw their own caption; see ToolWindow.h.
     static bool HasOwnCaption(const std::shared_ptr<Record>& record);
     // Windows owned by a window stay above it, with or without a window manager.

@@ -31,13 +31,23 @@ class DesktopView final : public HostView {
     void ReleaseWindowDc(WindowHandle, DrawingContext*) override {}
     DialogBaseUnits BaseUnits(const DialogTemplate&) override { return {}; }
     int SystemMetric(int) override { return 0; }
+    Rect WorkArea(std::optional<Point> at) override {
+        workAskedAt.push_back(at);
+        return work;
+    }
     FrameMetrics FrameOf(WindowHandle, std::int32_t clientWidth, bool withMenu) override {
         // Borders of 4, a caption of 20, and a menu bar that wraps below 200 pixels.
         return FrameMetrics{4, 20, 4, 4, withMenu ? (clientWidth < 200 ? 36 : 18) : 0};
     }
 
     std::vector<Placement> placements;  // the main thread's, in order
+    Rect work{};                        // none: no screen
+    std::vector<std::optional<Point>> workAskedAt;
 };
+
+// A plain dialog of 100 x 50 dialog units: 200 x 100 pixels at the default base units.
+constexpr int kDialogId = 1;
+const DialogTemplate kDialog{kDialogId, "", 100, 50, kDlgCaption, "", 8, {}};
 
 struct Seen {
     std::uint32_t id;
@@ -179,6 +189,52 @@ TEST_F(WindowGeometry, AnOuterSizeIsTheClientWithTheViewsFrameAndMenuBar) {
     }
     // A window that does not exist has no frame.
     EXPECT_TRUE((model.AdjustWindowRect(kNoWindow, Rect{0, 0, 5, 5}, true) == Rect{0, 0, 5, 5}));
+}
+
+TEST_F(WindowGeometry, ADialogIsCentredOverItsGameWindowAsItIsNowAndKeptOnTheWorkArea) {
+    ResourceTables tables;
+    tables.dialog = [](int id) { return id == kDialogId ? &kDialog : nullptr; };
+    model.SetResources(tables);
+    view.work = Rect{0, 40, 1000, 740};  // a panel above
+    const WindowHandle w = MakeWindow();
+    struct Case {
+        const char* what;
+        bool owned;  // else the thread's visible window, if shown
+        bool shown;
+        Rect windowFrame;  // where the desktop has the game window now
+        Point dialogAt;    // the dialog's top-left corner (it is 200 x 100)
+    };
+    const Case cases[] = {
+        {"over its owner", true, false, Rect{300, 200, 700, 500}, Point{399, 299}},
+        {"over the thread's window", false, true, Rect{300, 200, 700, 500}, Point{399, 299}},
+        {"on the work area without a window", false, false, Rect{300, 200, 700, 500},
+         Point{399, 339}},
+        {"kept inside at the bottom right", true, false, Rect{850, 650, 1050, 750},
+         Point{800, 640}},
+        {"kept inside at the top left", true, false, Rect{-300, -200, 100, 0}, Point{0, 40}},
+    };
+    for (const Case& c : cases) {
+        model.ShowWindow(w, c.shown ? SW_SHOW : SW_HIDE);
+        ASSERT_TRUE(model.UserFrameChanged(w, c.windowFrame, c.windowFrame,
+                                           WindowModel::kFrameMoved | WindowModel::kClientResized));
+        view.workAskedAt.clear();
+        const WindowHandle d =
+            model.CreateDialogParam(kDialogId, c.owned ? w : kNoWindow, nullptr, 0);
+        ASSERT_NE(d, kNoWindow) << c.what;
+        const Rect r = model.GetWindowRect(d);
+        EXPECT_TRUE((r == Rect{c.dialogAt.x, c.dialogAt.y, c.dialogAt.x + 200, c.dialogAt.y + 100}))
+            << c.what << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        // The work area is that of the screen under the window's centre.
+        ASSERT_EQ(view.workAskedAt.size(), 1u) << c.what;
+        if (c.owned || c.shown) {
+            ASSERT_TRUE(view.workAskedAt[0]) << c.what;
+            EXPECT_EQ(view.workAskedAt[0]->x, (c.windowFrame.left + c.windowFrame.right - 1) / 2)
+                << c.what;
+        } else {
+            EXPECT_FALSE(view.workAskedAt[0]) << c.what;
+        }
+        model.DestroyWindow(d);
+    }
 }
 
 }  // namespace
