@@ -102,10 +102,14 @@ Rect WindowModel::PlaceCentred(WindowHandle owner, ThreadId thread, std::int32_t
         game = r->handle;
     } else {
         std::lock_guard lock(mutex_);
-        for (const auto& [h, w] : windows_)
-            if (w->kind == Kind::Top && w->owner == thread && w->visible &&
-                (game == kNoWindow || h < game))
-                game = h;  // the oldest
+        for (WindowHandle h : order_) {  // oldest first
+            auto w = windows_.find(h);
+            if (w != windows_.end() && w->second->kind == Kind::Top && w->second->owner == thread &&
+                w->second->visible) {
+                game = h;
+                break;
+            }
+        }
     }
     // Where it is now (a window the view has not made yet has no frame: the screen instead).
     std::optional<Rect> area;

@@ -219,12 +219,6 @@ bool MemoryWindowHost::SetWindowPos(WindowHandle window, WindowHandle insertAfte
     return true;
 }
 
-bool MemoryWindowHost::MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) {
-    const bool moved = WindowModel::MoveWindow(window, x, y);
-    if (moved && IsVisible(window)) InvalidateRect(window, nullptr, false);
-    return moved;
-}
-
 bool MemoryWindowHost::PressKey(WindowHandle window, std::uint32_t vk, std::uint32_t modifiers) {
     const bool down = UserKey(window, vk, modifiers, false);
     UserKey(window, vk, modifiers, true);

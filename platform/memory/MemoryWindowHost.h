@@ -99,7 +99,6 @@ class MemoryWindowHost : private detail::MemoryViewHolder, public host::WindowMo
     bool ShowWindow(WindowHandle window, int command) override;
     bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, std::int32_t x, std::int32_t y,
                       std::int32_t cx, std::int32_t cy, std::uint32_t flags) override;
-    bool MoveWindow(WindowHandle window, std::int32_t x, std::int32_t y) override;
 
     // ---- Input as a user gives it (any thread) ----
     bool ClickControl(WindowHandle dialog, int id) { return UserClick(GetDlgItem(dialog, id)); }
