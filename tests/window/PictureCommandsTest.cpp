@@ -7,6 +7,7 @@
 #include "app/Headless.h"
 #include "platform/SystemMemorySurface.h"
 #include "platform/qt/FrameConvert.h"
+#include "tests/support/MemoryDisplayScope.h"
 
 namespace kivo::test {
 namespace {
@@ -116,10 +117,8 @@ TEST(PausedHint, ShowsOverThePausedPictureAtEverySizeAndNeverInThePixels) {
     w.Tap(Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(file); }));
     ASSERT_TRUE(w.Settle());
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
     {
+        const MemoryDisplayScope memoryDisplay;
         HeadlessGame loaded;
         loaded.Load(file.string());
         const auto picture = loaded.Picture();
@@ -127,7 +126,6 @@ TEST(PausedHint, ShowsOverThePausedPictureAtEverySizeAndNeverInThePixels) {
             for (int x = box.left(); x <= box.right(); ++x)
                 EXPECT_EQ(picture[static_cast<std::size_t>(y) * 640 + x], 0u) << x << "," << y;
     }
-    platform::InstallDisplay(&previous);
 }
 
 // What one frame works on and leaves: the playfield's pixels, the molecules (their five fields

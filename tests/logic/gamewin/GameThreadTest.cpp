@@ -255,24 +255,19 @@ TEST(GameStart, PaintOverFallingMoleculesStaysWholeWhenTheyFallOn) {
 // A game file with a column of molecules in the air, three wide (columns 1 to 3, rows 10 to
 // 109), the lowest first so that the column falls whole, one row a frame.
 void WriteFallingColumnGameFile(const fs::path& path) {
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->SetMoleculeCount(300, KindChoice::Mixed);
-        const std::uint32_t width = game.surface->Width;
-        std::uint32_t i = 0;
-        for (std::uint32_t y = 109; y >= 10; --y)
-            for (std::uint32_t x = 1; x <= 3; ++x) {
-                Molecule m = game.engine->Molecules()[i];
-                m.position = y * width + x;
-                m.under = 0;
-                game.engine->SetMolecule(i++, m);
-            }
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    game.engine->SetMoleculeCount(300, KindChoice::Mixed);
+    const std::uint32_t width = game.surface->Width;
+    std::uint32_t i = 0;
+    for (std::uint32_t y = 109; y >= 10; --y)
+        for (std::uint32_t x = 1; x <= 3; ++x) {
+            Molecule m = game.engine->Molecules()[i];
+            m.position = y * width + x;
+            m.under = 0;
+            game.engine->SetMolecule(i++, m);
+        }
+    game.Save(path.string());
 }
 
 TEST(GameStart, WallsDrawnAcrossAStreamInARunningGameStayWhole) {

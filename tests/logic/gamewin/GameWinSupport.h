@@ -25,6 +25,7 @@
 #include "tests/support/HostDriving.h"
 #include "tests/support/HostLooks.h"
 #include "tests/support/HostRun.h"
+#include "tests/support/MemoryDisplayScope.h"
 #include "tests/support/TableRun.h"
 
 namespace kivo::test {
@@ -84,37 +85,27 @@ class CurrentDirectory {
 // Writes a game file with the given molecule count, made as a game thread makes a new game.
 inline void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
     // The runner's game needs the memory display; no game runs while it is installed here.
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
-        game.RunFrames(5);
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+    game.RunFrames(5);
+    game.Save(path.string());
 }
 
 // Writes a game file whose molecules lie as a pool on the floor, each on a pixel of its own,
 // row after row from the bottom.
 inline void WritePoolGameFile(const fs::path& path, std::uint32_t molecules) {
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
-        const std::uint32_t width = game.surface->Width, inner = width - 2;
-        for (std::uint32_t i = 0; i < molecules; ++i) {
-            Molecule m = game.engine->Molecules()[i];
-            m.position = (game.surface->Height - 2 - i / inner) * width + 1 + i % inner;
-            m.under = 0;
-            game.engine->SetMolecule(i, m);
-        }
-        game.Save(path.string());
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+    const std::uint32_t width = game.surface->Width, inner = width - 2;
+    for (std::uint32_t i = 0; i < molecules; ++i) {
+        Molecule m = game.engine->Molecules()[i];
+        m.position = (game.surface->Height - 2 - i / inner) * width + 1 + i % inner;
+        m.under = 0;
+        game.engine->SetMolecule(i, m);
     }
-    platform::InstallDisplay(&previous);
+    game.Save(path.string());
 }
 
 }  // namespace kivo::test

@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 #include "app/Headless.h"
 #include "resources/Ids.h"
+#include "tests/support/MemoryDisplayScope.h"
 
 namespace kivo::test {
 namespace {
@@ -114,15 +115,10 @@ TEST(Commands, AShrinkingSizeThatComesAnywayIsRefusedAndTheGameGoesOn) {
 // A game file with a playfield of this size, made as a game thread makes a new game. No game
 // may be starting while it runs (it installs the memory display for a moment).
 void WriteGameFile(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->Resize(width, height);
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    game.engine->Resize(width, height);
+    game.Save(path.string());
 }
 
 TEST(Commands, ALoadedPlayfieldDecidesWhichSizesAreOffered) {

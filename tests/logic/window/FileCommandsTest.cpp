@@ -11,6 +11,7 @@
 #include "WindowSupport.h"
 #include "app/Headless.h"
 #include "resources/Ids.h"
+#include "tests/support/MemoryDisplayScope.h"
 
 namespace kivo::test {
 namespace {
@@ -20,16 +21,11 @@ namespace fs = std::filesystem;
 // A game file with the given molecule count, made as a game thread makes a new game. No game
 // may be starting while it runs (it installs the memory display for a moment).
 void WriteGameFile(const fs::path& path, std::uint32_t molecules) {
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
-        game.RunFrames(3);
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    game.engine->SetMoleculeCount(molecules, KindChoice::Mixed);
+    game.RunFrames(3);
+    game.Save(path.string());
 }
 
 // Saves through the menu with the save dialog answering path (and the boxes as given).

@@ -4,6 +4,7 @@
 
 #include "WindowSupport.h"
 #include "app/Headless.h"
+#include "tests/support/MemoryDisplayScope.h"
 
 namespace kivo::test {
 namespace {
@@ -49,14 +50,13 @@ TEST(ExportPicture, WritesWhatTheRunnersPngWritesOfTheSameGame) {
     EXPECT_EQ(asked[0].text, "liquid.png");  // named after the game
 
     const fs::path runner = dir.Path() / "runner.png";
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    HeadlessOptions options;
-    options.load = saved.string();
-    options.png = runner.string();
-    RunHeadless(options);
-    platform::InstallDisplay(&previous);
+    {
+        const MemoryDisplayScope memoryDisplay;
+        HeadlessOptions options;
+        options.load = saved.string();
+        options.png = runner.string();
+        RunHeadless(options);
+    }
     const std::string bytes = Bytes(png);
     EXPECT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes, Bytes(runner));

@@ -7,6 +7,7 @@
 #include "WindowSupport.h"
 #include "app/Headless.h"
 #include "resources/Ids.h"
+#include "tests/support/MemoryDisplayScope.h"
 
 namespace kivo::test {
 namespace {
@@ -19,17 +20,12 @@ constexpr std::uint32_t kYesNoCancel = 0x3;
 // while it runs (it installs the memory display for a moment).
 void WriteGameFile(const fs::path& path, std::uint32_t count, std::uint32_t width = 640,
                    std::uint32_t height = 480) {
-    platform::MemoryDisplayDriver memory;
-    platform::DisplayDriver& previous = platform::Display();
-    platform::InstallDisplay(&memory);
-    {
-        HeadlessGame game;
-        if (width != 640 || height != 480) game.engine->Resize(width, height);
-        game.engine->SetMoleculeCount(count, KindChoice::Mixed);
-        game.RunFrames(3);
-        game.Save(path.string());
-    }
-    platform::InstallDisplay(&previous);
+    const MemoryDisplayScope memoryDisplay;
+    HeadlessGame game;
+    if (width != 640 || height != 480) game.engine->Resize(width, height);
+    game.engine->SetMoleculeCount(count, KindChoice::Mixed);
+    game.RunFrames(3);
+    game.Save(path.string());
 }
 
 void Drop(WindowGame& w, const fs::path& file) {
